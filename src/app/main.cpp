@@ -1,0 +1,21 @@
+#include "core/imageloading.h"
+#include "mainwindow/mainwindow.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Paginor"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Orlventa"));
+    setUpImageReading();
+
+    int result = 0;
+    {
+        MainWindow window;
+        window.show();
+        result = app.exec();
+    } // the window saves config.ini as it goes, before the application object ends
+    return result;
+}

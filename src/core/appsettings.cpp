@@ -1,0 +1,61 @@
+#include "appsettings.h"
+
+#include <QSettings>
+
+QString autoSelectToText(AutoSelectMode mode)
+{
+    switch (mode) {
+    case RotateRight:
+        return QStringLiteral("RR");
+    case RotateLeft:
+        return QStringLiteral("RL");
+    default:
+        return QStringLiteral("NONE");
+    }
+}
+
+AutoSelectMode autoSelectFromText(const QString &text)
+{
+    if (text == QLatin1String("RR"))
+        return RotateRight;
+    if (text == QLatin1String("RL"))
+        return RotateLeft;
+    return NoRotation;
+}
+
+AppSettings loadSettings(const QString &iniPath)
+{
+    const QSettings ini(iniPath, QSettings::IniFormat);
+    AppSettings settings;
+
+    settings.lastDirectory = ini.value(QStringLiteral("LastDirectory")).toString();
+    if (settings.lastDirectory.isEmpty())
+        settings.lastDirectory = QDir::homePath();
+    settings.autoSelect = autoSelectFromText(
+            ini.value(QStringLiteral("AutoSelect"), QStringLiteral("NONE")).toString());
+    settings.fastPreview = ini.value(QStringLiteral("FastPreview"), false).toBool();
+    settings.displayDpi = ini.value(QStringLiteral("DisplayDpi"), 157.52).toDouble();
+    settings.displayHeight = ini.value(QStringLiteral("DisplayHeight"), 935).toInt();
+    settings.displayWidth = ini.value(QStringLiteral("DisplayWidth"), 768).toInt();
+    return settings;
+}
+
+bool saveSettings(const AppSettings &settings, const QString &iniPath, QString *error)
+{
+    QSettings ini(iniPath, QSettings::IniFormat);
+    ini.clear();
+    ini.setValue(QStringLiteral("LastDirectory"), settings.lastDirectory);
+    ini.setValue(QStringLiteral("AutoSelect"), autoSelectToText(settings.autoSelect));
+    ini.setValue(QStringLiteral("FastPreview"), settings.fastPreview);
+    ini.setValue(QStringLiteral("DisplayDpi"), settings.displayDpi);
+    ini.setValue(QStringLiteral("DisplayHeight"), settings.displayHeight);
+    ini.setValue(QStringLiteral("DisplayWidth"), settings.displayWidth);
+    ini.sync();
+
+    if (ini.status() == QSettings::NoError)
+        return true;
+    if (error)
+        *error = ini.status() == QSettings::AccessError ? QStringLiteral("access denied")
+                                                         : QStringLiteral("format error");
+    return false;
+}

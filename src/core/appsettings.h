@@ -1,0 +1,33 @@
+#ifndef APPSETTINGS_H
+#define APPSETTINGS_H
+
+#include <QDir>
+#include <QString>
+
+// How pictures that are at least as wide as tall get marked for turning when they are added.
+enum AutoSelectMode : qint32 { NoRotation = 0, RotateLeft = 1, RotateRight = 2 };
+
+// The six persistent values of the application, as held by the main window.
+struct AppSettings
+{
+    AutoSelectMode autoSelect = NoRotation;
+    double displayDpi = 157.52;
+    int displayHeight = 935;
+    int displayWidth = 768;
+    bool fastPreview = false;
+    QString lastDirectory = QDir::homePath();
+};
+
+// The texts under which the rule is stored: "RR", "RL", anything else is "NONE".
+QString autoSelectToText(AutoSelectMode mode);
+AutoSelectMode autoSelectFromText(const QString &text);
+
+// Reads the record from an INI file; missing keys take the defaults, a missing or unreadable
+// file gives the defaults. Values are converted leniently and never range-checked.
+AppSettings loadSettings(const QString &iniPath);
+
+// Replaces the whole content of the INI file with the six keys. Returns false, with a reason,
+// when the file could not be written.
+bool saveSettings(const AppSettings &settings, const QString &iniPath, QString *error = nullptr);
+
+#endif

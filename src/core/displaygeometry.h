@@ -1,0 +1,28 @@
+#ifndef DISPLAYGEOMETRY_H
+#define DISPLAYGEOMETRY_H
+
+#include "core/appsettings.h"
+
+#include <QPageSize>
+#include <QString>
+
+// The e-book reader's display: the page of the PDF has its size.
+struct DisplayGeometry
+{
+    double dpi = 157.52;
+    int width = 768;
+    int height = 935;
+};
+
+DisplayGeometry displayGeometry(const AppSettings &settings);
+
+// Empty when a document can be written for this display; otherwise a message for the user that
+// names the impossible setting (zero or negative DPI, width or height, or a page too large for
+// one picture to be held in memory) and says where to change it.
+QString displayGeometryProblem(const DisplayGeometry &display);
+
+// The page: display size divided by the DPI, in inches, taken exactly as given (no snapping to
+// a standard paper size); Qt keeps custom sizes in whole points.
+QPageSize pageSizeFor(const DisplayGeometry &display);
+
+#endif

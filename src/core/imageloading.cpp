@@ -1,0 +1,52 @@
+#include "imageloading.h"
+
+#include <QImageReader>
+
+#include <cstdlib>
+
+namespace {
+
+// Enough for a 100 MP picture at 64 bits per pixel, with room to spare.
+constexpr int allocationLimitMB = 1024;
+
+QSize headerSize(QImageReader &reader)
+{
+    QSize size = reader.size();
+    // A top-down BMP stores its height as a negative number.
+    if (size.height() < 0)
+        size.setHeight(-size.height());
+    return size;
+}
+
+}
+
+void setUpImageReading()
+{
+    // An explicit QT_IMAGEIO_MAXALLOC is the user's own choice and wins.
+    if (qEnvironmentVariableIsEmpty("QT_IMAGEIO_MAXALLOC"))
+        QImageReader::setAllocationLimit(allocationLimitMB);
+}
+
+QSize imageSize(const QString &path)
+{
+    QImageReader reader(path);
+    const QSize size = reader.canRead() ? headerSize(reader) : QSize();
+    return size.isValid() && !size.isEmpty() ? size : QSize(0, 0);
+}
+
+QImage loadImage(const QString &path, const QSize &atLeast)
+{
+    QImageReader reader(path);
+    if (atLeast.isValid() && !atLeast.isEmpty()
+        && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        const QSize full = headerSize(reader);
+        if (full.isValid() && !full.isEmpty()) {
+            const QSize fitted = full.scaled(atLeast, Qt::KeepAspectRatio);
+            if (fitted.width() < full.width() && fitted.height() < full.height())
+                reader.setScaledSize(fitted);
+        }
+    }
+    QImage image = reader.read();
+    image.setDevicePixelRatio(1.0);
+    return image;
+}

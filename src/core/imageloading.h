@@ -1,0 +1,23 @@
+#ifndef IMAGELOADING_H
+#define IMAGELOADING_H
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// Raises the decoder's allocation limit so that photos up to well beyond 100 megapixels decode,
+// while a file that claims gigapixels is still refused before any memory is taken. Call once
+// at start-up, before any thread decodes; calling it again does nothing more.
+void setUpImageReading();
+
+// The picture's size as its header gives it, without decoding the pixels.
+// A file that the image readers cannot read gives QSize(0, 0).
+QSize imageSize(const QString &path);
+
+// Decodes the picture at device pixel ratio 1, whatever its file name says (page@2x.png).
+// When `atLeast` is valid and the reader can decode at a reduced size (JPEG), the result may be
+// smaller than the picture but never smaller than the largest size of its aspect that fits
+// within `atLeast`. A file that cannot be decoded gives a null image.
+QImage loadImage(const QString &path, const QSize &atLeast = QSize());
+
+#endif

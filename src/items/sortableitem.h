@@ -1,0 +1,24 @@
+#ifndef SORTABLEITEM_H
+#define SORTABLEITEM_H
+
+#include <QTreeWidgetItem>
+
+// Column indexes of a row of the image list.
+enum ImageColumn {
+    ColFilename = 0,
+    ColDimension = 1,
+    ColOrientation = 2,
+    ColRotateLeft = 3,
+    ColRotateRight = 4,
+    ColPath = 5
+};
+
+// A row of the image list; rows sort by file name (see fileNameLessThan).
+class SortableItem : public QTreeWidgetItem
+{
+public:
+    explicit SortableItem(QTreeWidget *parent);
+    bool operator<(const QTreeWidgetItem &other) const override;
+};
+
+#endif

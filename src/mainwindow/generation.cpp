@@ -1,0 +1,4 @@
+// Start: writing the list into a PDF.
+#include "mainwindow/mainwindow.h"
+
+void MainWindow::generate() { }

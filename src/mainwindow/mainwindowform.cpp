@@ -1,0 +1,123 @@
+#include "mainwindow/mainwindowform.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace {
+
+QAction *createAction(QMainWindow *window, const char *objectName, const char *iconFile)
+{
+    auto *action = new QAction(window);
+    action->setObjectName(QLatin1String(objectName));
+    QIcon icon;
+    icon.addFile(QLatin1String(iconFile), QSize(), QIcon::Normal, QIcon::Off);
+    action->setIcon(icon);
+    return action;
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+}
+
+void MainWindowForm::setupForm(QMainWindow *window)
+{
+    if (window->objectName().isEmpty())
+        window->setObjectName(QStringLiteral("MainWindow"));
+    window->resize(800, 500);
+
+    actionNew = createAction(window, "actionNew", ":/images/new.png");
+    actionOpen_Images = createAction(window, "actionOpen_Images", ":/images/open_image.png");
+    actionOpen_Folder = createAction(window, "actionOpen_Folder", ":/images/open_folder.png");
+    actionRemove = createAction(window, "actionRemove", ":/images/remove.png");
+    actionMove_Up = createAction(window, "actionMove_Up", ":/images/up.png");
+    actionMove_Down = createAction(window, "actionMove_Down", ":/images/down.png");
+    actionStart = createAction(window, "actionStart", ":/images/start.png");
+    actionConfigure = createAction(window, "actionConfigure", ":/images/configure.png");
+
+    centralWidget = new QWidget(window);
+    centralWidget->setObjectName(QStringLiteral("centralWidget"));
+    horizontalLayoutWidget = new QWidget(centralWidget);
+    horizontalLayoutWidget->setObjectName(QStringLiteral("horizontalLayoutWidget"));
+    horizontalLayoutWidget->setGeometry(QRect(0, 0, 801, 461));
+    horizontalLayout = new QHBoxLayout(horizontalLayoutWidget);
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout->setSpacing(6);
+    horizontalLayout->setContentsMargins(0, 0, 0, 0);
+
+    treeWidget = new QTreeWidget(horizontalLayoutWidget);
+    auto *headerItem = new QTreeWidgetItem();
+    headerItem->setText(0, QStringLiteral("Filename"));
+    treeWidget->setHeaderItem(headerItem);
+    treeWidget->setObjectName(QStringLiteral("treeWidget"));
+    horizontalLayout->addWidget(treeWidget);
+
+    previewLabel = new QLabel(horizontalLayoutWidget);
+    previewLabel->setObjectName(QStringLiteral("previewLabel"));
+    horizontalLayout->addWidget(previewLabel);
+
+    horizontalLayout->setStretch(0, 2);
+    horizontalLayout->setStretch(1, 1);
+    window->setCentralWidget(centralWidget);
+
+    mainToolBar = new QToolBar(window);
+    mainToolBar->setObjectName(QStringLiteral("mainToolBar"));
+    window->addToolBar(Qt::TopToolBarArea, mainToolBar);
+    statusBar = new QStatusBar(window);
+    statusBar->setObjectName(QStringLiteral("statusBar"));
+    window->setStatusBar(statusBar);
+
+    mainToolBar->addAction(actionNew);
+    mainToolBar->addAction(actionOpen_Images);
+    mainToolBar->addAction(actionOpen_Folder);
+    mainToolBar->addAction(actionRemove);
+    mainToolBar->addAction(actionMove_Up);
+    mainToolBar->addAction(actionMove_Down);
+    mainToolBar->addAction(actionStart);
+    mainToolBar->addSeparator();
+    mainToolBar->addAction(actionConfigure);
+    mainToolBar->addSeparator();
+
+    retranslateForm(window);
+    QMetaObject::connectSlotsByName(window);
+}
+
+void MainWindowForm::retranslateForm(QMainWindow *window)
+{
+    window->setWindowTitle(tr("MainWindow"));
+    actionNew->setText(tr("New"));
+    actionNew->setShortcut(QKeySequence(tr("N")));
+    actionOpen_Images->setText(tr("Open Images"));
+    actionOpen_Images->setShortcut(QKeySequence(tr("I")));
+    actionOpen_Folder->setText(tr("Open Folder"));
+    actionOpen_Folder->setShortcut(QKeySequence(tr("F")));
+    actionRemove->setText(tr("Remove"));
+    actionRemove->setShortcut(QKeySequence(tr("R, Del")));
+    actionMove_Up->setText(tr("Move Up"));
+    actionMove_Up->setShortcut(QKeySequence(tr("Up")));
+    actionMove_Down->setText(tr("Move Down"));
+    actionMove_Down->setShortcut(QKeySequence(tr("Down")));
+    actionStart->setText(tr("Start"));
+    actionStart->setShortcut(QKeySequence(tr("S, Return")));
+    actionConfigure->setText(tr("Configure"));
+    actionConfigure->setToolTip(tr("Configure"));
+    actionConfigure->setShortcut(QKeySequence(tr("C")));
+
+    QTreeWidgetItem *header = treeWidget->headerItem();
+    header->setText(5, tr("Path"));
+    header->setText(4, tr("RR"));
+    header->setText(3, tr("RL"));
+    header->setText(2, tr("O"));
+    header->setText(1, tr("Dimension"));
+    previewLabel->setText(QString());
+}

@@ -1,0 +1,141 @@
+#include "testutils.h"
+
+#include "core/appsettings.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void missingFileGivesDefaults();
+    void load_data();
+    void load();
+    void saveWritesExactlyTheSixKeys();
+    void roundTrip();
+    void saveReportsAFileThatCannotBeWritten();
+};
+
+void TestSettings::missingFileGivesDefaults()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    const AppSettings settings = loadSettings(path);
+    QCOMPARE(settings.autoSelect, NoRotation);
+    QCOMPARE(settings.fastPreview, false);
+    QCOMPARE(settings.displayDpi, 157.52);
+    QCOMPARE(settings.displayHeight, 935);
+    QCOMPARE(settings.displayWidth, 768);
+    QCOMPARE(settings.lastDirectory, QDir::homePath());
+    QVERIFY2(!QFileInfo::exists(path), "loading must not create the file");
+}
+
+void TestSettings::load_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("expected");
+
+    const QVariant none = int(NoRotation);
+    QTest::newRow("AutoSelect RR") << QByteArray("AutoSelect=RR") << "autoSelect" << QVariant(int(RotateRight));
+    QTest::newRow("AutoSelect RL") << QByteArray("AutoSelect=RL") << "autoSelect" << QVariant(int(RotateLeft));
+    QTest::newRow("AutoSelect rr") << QByteArray("AutoSelect=rr") << "autoSelect" << none;
+    QTest::newRow("AutoSelect LEFT") << QByteArray("AutoSelect=LEFT") << "autoSelect" << none;
+    QTest::newRow("LastDirectory empty") << QByteArray("LastDirectory=") << "lastDirectory" << QVariant(QDir::homePath());
+    QTest::newRow("LastDirectory set") << QByteArray("LastDirectory=/srv/scans") << "lastDirectory" << QVariant(QStringLiteral("/srv/scans"));
+    QTest::newRow("DisplayHeight abc") << QByteArray("DisplayHeight=abc") << "displayHeight" << QVariant(0);
+    QTest::newRow("DisplayHeight empty") << QByteArray("DisplayHeight=") << "displayHeight" << QVariant(0);
+    QTest::newRow("DisplayWidth negative") << QByteArray("DisplayWidth=-5") << "displayWidth" << QVariant(-5);
+    QTest::newRow("DisplayDpi comma") << QByteArray("DisplayDpi=157,52") << "displayDpi" << QVariant(0.0);
+    QTest::newRow("DisplayDpi zero") << QByteArray("DisplayDpi=0") << "displayDpi" << QVariant(0.0);
+    QTest::newRow("DisplayDpi negative") << QByteArray("DisplayDpi=-300.5") << "displayDpi" << QVariant(-300.5);
+    QTest::newRow("FastPreview yes") << QByteArray("FastPreview=yes") << "fastPreview" << QVariant(true);
+    QTest::newRow("FastPreview no") << QByteArray("FastPreview=no") << "fastPreview" << QVariant(true);
+    QTest::newRow("FastPreview true") << QByteArray("FastPreview=true") << "fastPreview" << QVariant(true);
+    QTest::newRow("FastPreview 0") << QByteArray("FastPreview=0") << "fastPreview" << QVariant(false);
+    QTest::newRow("FastPreview False") << QByteArray("FastPreview=False") << "fastPreview" << QVariant(false);
+    QTest::newRow("FastPreview empty") << QByteArray("FastPreview=") << "fastPreview" << QVariant(false);
+}
+
+void TestSettings::load()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, field);
+    QFETCH(QVariant, expected);
+
+    QTemporaryDir dir;
+    const QString path = TestUtils::writeFile(dir.path(), QStringLiteral("config.ini"),
+                                              "[General]\n" + line + "\n");
+    const AppSettings s = loadSettings(path);
+    QVariant actual;
+    if (field == QLatin1String("autoSelect"))
+        actual = int(s.autoSelect);
+    else if (field == QLatin1String("lastDirectory"))
+        actual = s.lastDirectory;
+    else if (field == QLatin1String("displayHeight"))
+        actual = s.displayHeight;
+    else if (field == QLatin1String("displayWidth"))
+        actual = s.displayWidth;
+    else if (field == QLatin1String("displayDpi"))
+        actual = s.displayDpi;
+    else
+        actual = s.fastPreview;
+    QCOMPARE(actual, expected);
+}
+
+void TestSettings::saveWritesExactlyTheSixKeys()
+{
+    QTemporaryDir dir;
+    const QString path = TestUtils::writeFile(dir.path(), QStringLiteral("config.ini"),
+            "[General]\nAutoSelect=LEFT\nMyOwnKey=1\n[Other]\nx=2\n");
+    AppSettings settings = loadSettings(path);
+    QVERIFY(saveSettings(settings, path));
+
+    QSettings ini(path, QSettings::IniFormat);
+    QStringList keys = ini.allKeys();
+    keys.sort();
+    QCOMPARE(keys, QStringList({ "AutoSelect", "DisplayDpi", "DisplayHeight", "DisplayWidth",
+                                 "FastPreview", "LastDirectory" }));
+    QCOMPARE(ini.value("AutoSelect").toString(), QStringLiteral("NONE"));
+    QCOMPARE(ini.value("DisplayDpi").toString(), QStringLiteral("157.52"));
+    QCOMPARE(ini.value("DisplayHeight").toString(), QStringLiteral("935"));
+    QCOMPARE(ini.value("DisplayWidth").toString(), QStringLiteral("768"));
+    QCOMPARE(ini.value("FastPreview").toString(), QStringLiteral("false"));
+    QCOMPARE(ini.value("LastDirectory").toString(), QDir::homePath());
+}
+
+void TestSettings::roundTrip()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    AppSettings settings;
+    settings.autoSelect = RotateRight;
+    settings.displayDpi = 226.25;
+    settings.displayHeight = 1872;
+    settings.displayWidth = 1404;
+    settings.fastPreview = true;
+    settings.lastDirectory = QStringLiteral("/tmp/some folder/ü");
+    QVERIFY(saveSettings(settings, path));
+    const AppSettings loaded = loadSettings(path);
+    QCOMPARE(loaded.autoSelect, RotateRight);
+    QCOMPARE(loaded.displayDpi, 226.25);
+    QCOMPARE(loaded.displayHeight, 1872);
+    QCOMPARE(loaded.displayWidth, 1404);
+    QCOMPARE(loaded.fastPreview, true);
+    QCOMPARE(loaded.lastDirectory, settings.lastDirectory);
+}
+
+void TestSettings::saveReportsAFileThatCannotBeWritten()
+{
+    QTemporaryDir dir;
+    // A folder standing where the file should be cannot be replaced by any user.
+    QDir(dir.path()).mkdir(QStringLiteral("config.ini"));
+    QString error;
+    QVERIFY(!saveSettings(AppSettings(), dir.filePath(QStringLiteral("config.ini")), &error));
+    QVERIFY(!error.isEmpty());
+}
+
+PAGINOR_TEST_MAIN(TestSettings)
+#include "tst_settings.moc"

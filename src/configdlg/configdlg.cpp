@@ -1,14 +1,107 @@
 #include "configdlg/configdlg.h"
 
 #include "configdlg/configdlgform.h"
+#include "core/appsettings.h"
 
-ConfigDlg::ConfigDlg(AppSettings *settings, QWidget *parent)
-    : QDialog(parent), settings(settings), form(new ConfigDlgForm)
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QIcon>
+#include <QSpinBox>
+
+namespace {
+
+// The choices of the auto-select box, in the order "Rotate Left", "Rotate Right", "None".
+int autoSelectIndex(AutoSelectMode mode)
+{
+    switch (mode) {
+    case RotateLeft:
+        return 0;
+    case RotateRight:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
+AutoSelectMode autoSelectFromIndex(int index)
+{
+    switch (index) {
+    case 0:
+        return RotateLeft;
+    case 1:
+        return RotateRight;
+    default:
+        return NoRotation;
+    }
+}
+
+} // namespace
+
+ConfigDlg::ConfigDlg(AppSettings *settings, QWidget *parent) :
+    QDialog(parent), settings(settings), form(new ConfigDlgForm)
 {
     form->setupForm(this);
+    setWindowTitle(QCoreApplication::applicationName());
+    setWindowIcon(QIcon(QStringLiteral(":/images/book.png")));
+
+    // OK stores and closes; closing a dialog rejects it, so every way out ends the same.
+    connect(form->buttonBox, &QDialogButtonBox::accepted, this, &ConfigDlg::save);
+    connect(form->buttonBox, &QDialogButtonBox::rejected, this, &ConfigDlg::close);
+    connect(form->comboBoxP, &QComboBox::currentIndexChanged, this,
+        [this](int index) { setPreset(form->comboBoxP->itemText(index)); });
+
+    form->checkBoxFP->setChecked(settings->fastPreview);
+    form->spinBoxD->setValue(settings->displayDpi);
+    form->spinBoxH->setValue(settings->displayHeight);
+    form->spinBoxW->setValue(settings->displayWidth);
+    form->comboBoxAS->setCurrentIndex(autoSelectIndex(settings->autoSelect));
+
+    loadPresets();
 }
 
 ConfigDlg::~ConfigDlg()
 {
     delete form;
+}
+
+void ConfigDlg::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        form->retranslateForm(this);
+}
+
+void ConfigDlg::loadPresets()
+{
+    const QMap<QString, Preset> builtIn = builtInPresets();
+    for (auto it = builtIn.cbegin(); it != builtIn.cend(); ++it)
+        presets.insert(it.key(), it.value());
+
+    // The empty entry comes first and stays current, so opening the dialog changes no field.
+    form->comboBoxP->addItem(QString());
+    form->comboBoxP->addItems(presets.keys());
+}
+
+void ConfigDlg::save()
+{
+    settings->fastPreview = form->checkBoxFP->isChecked();
+    settings->displayDpi = form->spinBoxD->value();
+    settings->displayHeight = form->spinBoxH->value();
+    settings->displayWidth = form->spinBoxW->value();
+    settings->autoSelect = autoSelectFromIndex(form->comboBoxAS->currentIndex());
+    close();
+}
+
+void ConfigDlg::setPreset(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const Preset preset = presets.value(text);
+    form->spinBoxD->setValue(preset.displayDpi);
+    form->spinBoxH->setValue(preset.displayHeight);
+    form->spinBoxW->setValue(preset.displayWidth);
 }

@@ -1,11 +1,15 @@
 #ifndef CONFIGDLG_H
 #define CONFIGDLG_H
 
+#include "core/presets.h"
+
 #include <QDialog>
+#include <QMap>
 
 struct AppSettings;
 class ConfigDlgForm;
 
+// Edits the user settings of the record it is given; OK writes them into it, nothing else does.
 class ConfigDlg : public QDialog
 {
     Q_OBJECT
@@ -14,8 +18,17 @@ public:
     explicit ConfigDlg(AppSettings *settings, QWidget *parent = nullptr);
     ~ConfigDlg() override;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
+private slots:
+    void loadPresets();
+    void save();
+    void setPreset(const QString &text);
+
 private:
     AppSettings *settings;
+    QMap<QString, Preset> presets;
     ConfigDlgForm *form;
 };
 

@@ -1,13 +1,186 @@
 #include "configdlg/configdlgform.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSpacerItem>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ConfigDlg", text);
+}
+
+// A row of the display settings: a caption and its field, sharing the width 1 : 5.
+QHBoxLayout *createRow(const char *objectName, QWidget *caption, QWidget *field)
+{
+    auto *row = new QHBoxLayout();
+    row->setObjectName(QLatin1String(objectName));
+    row->addWidget(caption);
+    row->addWidget(field);
+    row->setStretch(0, 1);
+    row->setStretch(1, 5);
+    return row;
+}
+
+QLabel *createLabel(QWidget *parent, const char *objectName)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(objectName));
+    return label;
+}
+
+} // namespace
 
 void ConfigDlgForm::setupForm(QDialog *dialog)
 {
+    if (dialog->objectName().isEmpty())
+        dialog->setObjectName(QStringLiteral("ConfigDlg"));
+    dialog->resize(326, 380);
+
+    verticalLayout = new QVBoxLayout(dialog);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    widget = new QWidget(dialog);
+    widget->setObjectName(QStringLiteral("widget"));
+    verticalLayout_2 = new QVBoxLayout(widget);
+    verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
+
+    labelAS = createLabel(widget, "labelAS");
+    QSizePolicy labelPolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    labelPolicy.setHorizontalStretch(0);
+    labelPolicy.setVerticalStretch(0);
+    labelPolicy.setHeightForWidth(labelAS->sizePolicy().hasHeightForWidth());
+    labelAS->setSizePolicy(labelPolicy);
+    verticalLayout_2->addWidget(labelAS);
+
+    comboBoxAS = new QComboBox(widget);
+    comboBoxAS->setObjectName(QStringLiteral("comboBoxAS"));
+    QSizePolicy comboPolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    comboPolicy.setHorizontalStretch(0);
+    comboPolicy.setVerticalStretch(0);
+    comboPolicy.setHeightForWidth(comboBoxAS->sizePolicy().hasHeightForWidth());
+    comboBoxAS->setSizePolicy(comboPolicy);
+    verticalLayout_2->addWidget(comboBoxAS);
+
+    labelFP = createLabel(widget, "labelFP");
+    verticalLayout_2->addWidget(labelFP);
+    checkBoxFP = new QCheckBox(widget);
+    checkBoxFP->setObjectName(QStringLiteral("checkBoxFP"));
+    verticalLayout_2->addWidget(checkBoxFP);
+    labelD = createLabel(widget, "labelD");
+    verticalLayout_2->addWidget(labelD);
+
+    label_4 = createLabel(widget, "label_4");
+    comboBoxP = new QComboBox(widget);
+    comboBoxP->setObjectName(QStringLiteral("comboBoxP"));
+    horizontalLayout_4 = createRow("horizontalLayout_4", label_4, comboBoxP);
+    horizontalLayout_4->setContentsMargins(-1, 0, -1, -1);
+    verticalLayout_2->addLayout(horizontalLayout_4);
+
+    label = createLabel(widget, "label");
+    spinBoxD = new QDoubleSpinBox(widget);
+    spinBoxD->setObjectName(QStringLiteral("spinBoxD"));
+    spinBoxD->setMaximum(1000000);
+    horizontalLayout_3 = createRow("horizontalLayout_3", label, spinBoxD);
+    horizontalLayout_3->setContentsMargins(0, -1, 0, -1);
+    verticalLayout_2->addLayout(horizontalLayout_3);
+
+    label_2 = createLabel(widget, "label_2");
+    spinBoxW = new QSpinBox(widget);
+    spinBoxW->setObjectName(QStringLiteral("spinBoxW"));
+    spinBoxW->setMaximum(1000000);
+    horizontalLayout_2 = createRow("horizontalLayout_2", label_2, spinBoxW);
+    horizontalLayout_2->setContentsMargins(0, -1, 0, -1);
+    verticalLayout_2->addLayout(horizontalLayout_2);
+
+    label_3 = createLabel(widget, "label_3");
+    spinBoxH = new QSpinBox(widget);
+    spinBoxH->setObjectName(QStringLiteral("spinBoxH"));
+    spinBoxH->setMaximum(1000000);
+    horizontalLayout = createRow("horizontalLayout", label_3, spinBoxH);
+    horizontalLayout->setContentsMargins(0, -1, 0, -1);
+    verticalLayout_2->addLayout(horizontalLayout);
+
+    verticalLayout->addWidget(widget);
+
+    // Extra height goes here, so the settings stay at the top and the buttons at the bottom.
+    verticalSpacer = new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    verticalLayout->addItem(verticalSpacer);
+
+    buttonBox = new QDialogButtonBox(dialog);
+    buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    buttonBox->setOrientation(Qt::Horizontal);
+    buttonBox->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    verticalLayout->addWidget(buttonBox);
+
     retranslateForm(dialog);
+
+    QMetaObject::connectSlotsByName(dialog);
 }
 
+// The explaining labels are rich text: paragraphs without margins at 8 points, headings bold,
+// explanations justified; white-space is kept so that the texts keep their spaces as written.
 void ConfigDlgForm::retranslateForm(QDialog *dialog)
 {
-    Q_UNUSED(dialog);
+    dialog->setWindowTitle(tr("Dialog"));
+    labelAS->setText(tr(
+        "<html><head><meta name=\"qrichtext\" content=\"1\" /><style type=\"text/css\">\n"
+        "p, li { white-space: pre-wrap; }\n"
+        "</style></head><body style=\" font-size:8pt; font-weight:400; font-style:normal;\">\n"
+        "<p style=\" margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; "
+        "-qt-block-indent:0; text-indent:0px;\"><span style=\" font-weight:600;\">Auto Select "
+        "Mode:</span></p>\n"
+        "<p align=\"justify\" style=\" margin-top:0px; margin-bottom:0px; margin-left:0px; "
+        "margin-right:0px; -qt-block-indent:0; text-indent:0px;\">If selected the application will "
+        "after loading some pictures</p>\n"
+        "<p align=\"justify\" style=\" margin-top:0px; margin-bottom:0px; margin-left:0px; "
+        "margin-right:0px; -qt-block-indent:0; text-indent:0px;\">automatically select "
+        "<span style=\" font-style:italic;\">RL</span> (Rotate Left) or "
+        "<span style=\" font-style:italic;\">RR</span> (Rotate Right) </p>\n"
+        "<p align=\"justify\" style=\" margin-top:0px; margin-bottom:0px; margin-left:0px; "
+        "margin-right:0px; -qt-block-indent:0; text-indent:0px;\">for horizontal pictures .</p>\n"
+        "</body></html>"));
+    comboBoxAS->clear();
+    comboBoxAS->insertItems(0, { tr("Rotate Left"), tr("Rotate Right"), tr("None") });
+    labelFP->setText(
+        tr("<html><head><meta name=\"qrichtext\" content=\"1\" /><style type=\"text/css\">\n"
+           "p, li { white-space: pre-wrap; }\n"
+           "</style></head><body style=\" font-size:8pt; font-weight:400; font-style:normal;\">\n"
+           "<p style=\" margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; "
+           "-qt-block-indent:0; text-indent:0px;\"><span style=\" font-weight:600;\">Fast "
+           "Preview:</span></p>\n"
+           "<p align=\"justify\" style=\" margin-top:0px; margin-bottom:0px; margin-left:0px; "
+           "margin-right:0px; -qt-block-indent:0; text-indent:0px;\">If checked the application "
+           "uses a faster but worse algorithm </p>\n"
+           "<p align=\"justify\" style=\" margin-top:0px; margin-bottom:0px; margin-left:0px; "
+           "margin-right:0px; -qt-block-indent:0; text-indent:0px;\">to scale the preview "
+           "images.</p>\n"
+           "</body></html>"));
+    checkBoxFP->setText(tr("Fast Preview"));
+    labelD->setText(
+        tr("<html><head><meta name=\"qrichtext\" content=\"1\" /><style type=\"text/css\">\n"
+           "p, li { white-space: pre-wrap; }\n"
+           "</style></head><body style=\" font-size:8pt; font-weight:400; font-style:normal;\">\n"
+           "<p style=\" margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; "
+           "-qt-block-indent:0; text-indent:0px;\"><span style=\" font-weight:600;\">Display "
+           "Properties:</span></p>\n"
+           "</body></html>"));
+    label_4->setText(
+        tr("<html><head><meta name=\"qrichtext\" content=\"1\" /><style type=\"text/css\">\n"
+           "p, li { white-space: pre-wrap; }\n"
+           "</style></head><body style=\" font-size:8pt; font-weight:400; font-style:normal;\">\n"
+           "<p style=\" margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; "
+           "-qt-block-indent:0; text-indent:0px;\">Preset: </p>\n"
+           "</body></html>"));
+    label->setText(tr("DPI: "));
+    label_2->setText(tr("Width: "));
+    label_3->setText(tr("Height: "));
 }

@@ -1,13 +1,48 @@
 #ifndef CONFIGDLGFORM_H
 #define CONFIGDLGFORM_H
 
+class QCheckBox;
+class QComboBox;
 class QDialog;
+class QDialogButtonBox;
+class QDoubleSpinBox;
+class QHBoxLayout;
+class QLabel;
+class QSpacerItem;
+class QSpinBox;
+class QVBoxLayout;
+class QWidget;
 
+// The configuration dialog's widgets, built in code. Holds non-owning pointers only: every
+// widget belongs to the dialog through Qt's parent/child tree.
 class ConfigDlgForm
 {
 public:
     void setupForm(QDialog *dialog);
     void retranslateForm(QDialog *dialog);
+
+    QVBoxLayout *verticalLayout = nullptr;
+    QWidget *widget = nullptr;
+    QVBoxLayout *verticalLayout_2 = nullptr;
+    QLabel *labelAS = nullptr;
+    QComboBox *comboBoxAS = nullptr;
+    QLabel *labelFP = nullptr;
+    QCheckBox *checkBoxFP = nullptr;
+    QLabel *labelD = nullptr;
+    QHBoxLayout *horizontalLayout_4 = nullptr;
+    QLabel *label_4 = nullptr;
+    QComboBox *comboBoxP = nullptr;
+    QHBoxLayout *horizontalLayout_3 = nullptr;
+    QLabel *label = nullptr;
+    QDoubleSpinBox *spinBoxD = nullptr;
+    QHBoxLayout *horizontalLayout_2 = nullptr;
+    QLabel *label_2 = nullptr;
+    QSpinBox *spinBoxW = nullptr;
+    QHBoxLayout *horizontalLayout = nullptr;
+    QLabel *label_3 = nullptr;
+    QSpinBox *spinBoxH = nullptr;
+    QSpacerItem *verticalSpacer = nullptr;
+    QDialogButtonBox *buttonBox = nullptr;
 };
 
 #endif

@@ -2,8 +2,29 @@
 
 QMap<QString, Preset> builtInPresets()
 {
+    // The screens of the readers in common use (makers' published pixel counts and densities),
+    // next to the reader the application was first written for.
+    static const struct
+    {
+        const char *name;
+        Preset preset;
+    } table[] = {
+        { "iRex iLiad 8\"", { 157.52, 935, 768 } },
+        { "iRex iLiad 8\" Fullscreen", { 157.52, 1024, 768 } },
+        { "Amazon Kindle 6\"", { 300, 1448, 1072 } },
+        { "Amazon Kindle Paperwhite 6.8\"", { 300, 1648, 1236 } },
+        { "Amazon Kindle Paperwhite 7\"", { 300, 1680, 1264 } },
+        { "Amazon Kindle Scribe 10.2\"", { 300, 2480, 1860 } },
+        { "Kobo Clara 6\"", { 300, 1448, 1072 } },
+        { "Kobo Libra 7\"", { 300, 1680, 1264 } },
+        { "Kobo Sage 8\"", { 300, 1920, 1440 } },
+        { "Kobo Elipsa 10.3\"", { 227, 1872, 1404 } },
+        { "PocketBook InkPad 7.8\"", { 300, 1872, 1404 } },
+        { "reMarkable 2 10.3\"", { 226, 1872, 1404 } },
+    };
+
     QMap<QString, Preset> presets;
-    presets.insert(QStringLiteral("iRex iLiad 8\""), { 157.52, 935, 768 });
-    presets.insert(QStringLiteral("iRex iLiad 8\" Fullscreen"), { 157.52, 1024, 768 });
+    for (const auto &entry : table)
+        presets.insert(QString::fromUtf8(entry.name), entry.preset);
     return presets;
 }

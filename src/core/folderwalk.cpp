@@ -1,15 +1,49 @@
 #include "folderwalk.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QQueue>
+#include <QSet>
+
 QString imageFilterPatterns()
 {
     return QStringLiteral("*.png *.jpg *.jpeg *.gif *.bmp *.tiff");
 }
 
-QStringList walkFolder(const QString &root, const QStringList &namePatterns,
-                       const std::function<bool()> &keepGoing)
+QStringList walkFolder(
+    const QString &root, const QStringList &namePatterns, const std::function<bool()> &keepGoing)
 {
-    Q_UNUSED(root);
-    Q_UNUSED(namePatterns);
-    Q_UNUSED(keepGoing);
-    return {};
+    // Folders are listed whatever their names; the patterns only pick files. Without
+    // QDir::Hidden and QDir::System, hidden entries are left out; links show up as what they
+    // point to.
+    const QDir::Filters filters = QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot;
+
+    QStringList files;
+    QQueue<QString> folders;
+    // Real locations of the folders queued so far: a link back to an ancestor (or a second link
+    // to the same folder) would otherwise add the same pictures again under ever longer paths.
+    QSet<QString> seen;
+
+    const auto enqueue = [&folders, &seen](const QString &path) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (canonical.isEmpty() || seen.contains(canonical))
+            return;
+        seen.insert(canonical);
+        folders.enqueue(path);
+    };
+
+    enqueue(QFileInfo(root).absoluteFilePath());
+    while (!folders.isEmpty()) {
+        if (keepGoing && !keepGoing())
+            return {};
+        const QDir folder(folders.dequeue());
+        const QFileInfoList entries = folder.entryInfoList(namePatterns, filters, QDir::NoSort);
+        for (const QFileInfo &entry : entries) {
+            if (entry.isDir())
+                enqueue(entry.absoluteFilePath());
+            else
+                files.append(entry.absoluteFilePath());
+        }
+    }
+    return files;
 }

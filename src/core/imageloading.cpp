@@ -9,6 +9,15 @@ namespace {
 // Enough for a 100 MP picture at 64 bits per pixel, with room to spare.
 constexpr int allocationLimitMB = 1024;
 
+// True when the picture at full size would take more memory than the readers may allocate.
+// A reduced-size decode is held to this too: a file that claims gigapixels is a bomb however
+// small it is asked for, and printing would refuse it anyway.
+bool exceedsAllocationLimit(const QSize &size)
+{
+    const qint64 limitMB = QImageReader::allocationLimit();
+    return limitMB > 0 && qint64(size.width()) * size.height() * 4 > limitMB * 1024 * 1024;
+}
+
 QSize headerSize(QImageReader &reader)
 {
     QSize size = reader.size();
@@ -18,7 +27,7 @@ QSize headerSize(QImageReader &reader)
     return size;
 }
 
-}
+} // namespace
 
 void setUpImageReading()
 {
@@ -40,6 +49,8 @@ QImage loadImage(const QString &path, const QSize &atLeast)
     if (atLeast.isValid() && !atLeast.isEmpty()
         && reader.supportsOption(QImageIOHandler::ScaledSize)) {
         const QSize full = headerSize(reader);
+        if (exceedsAllocationLimit(full))
+            return QImage();
         if (full.isValid() && !full.isEmpty()) {
             const QSize fitted = full.scaled(atLeast, Qt::KeepAspectRatio);
             if (fitted.width() < full.width() && fitted.height() < full.height())

@@ -5,6 +5,8 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 class MainWindowForm;
 class QTreeWidgetItem;
 
@@ -39,6 +41,12 @@ private:
     MainWindowForm *form;
     AppSettings settings;
     const QString configPath;
+
+    // Open Folder's walk of the folder tree; empty means walkFolder (core/folderwalk.h). Tests
+    // put a walk of their own here to hold it at will and so reach its progress dialog.
+    friend class TestImageList;
+    std::function<QStringList(const QString &, const QStringList &, const std::function<bool()> &)>
+        folderWalk;
 };
 
 #endif

@@ -1,0 +1,171 @@
+#include "testutils.h"
+
+#include "core/folderwalk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+// The breadth-first walk behind Open Folder and the command-line tool.
+class TestFolderWalk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void picksPicturesByNameAndSkipsHidden();
+    void collectsLevelByLevel();
+    void followsLinksUnderTheirOwnPath();
+    void linkLoopEndsWithEachPictureOnce();
+    void stopsWhenAskedTo();
+
+private:
+    // The walk's results relative to the sandbox, in the order found.
+    QStringList relative(const QStringList &paths) const;
+    QStringList walk(const QString &root = QString()) const;
+    void makeFolder(const QString &relativePath) const;
+    void makeFile(const QString &relativePath) const;
+    void makeLink(const QString &target, const QString &relativeLink) const;
+
+    std::unique_ptr<QTemporaryDir> sandbox;
+};
+
+void TestFolderWalk::init()
+{
+    sandbox = std::make_unique<QTemporaryDir>();
+    QVERIFY(sandbox->isValid());
+}
+
+QStringList TestFolderWalk::relative(const QStringList &paths) const
+{
+    QStringList result;
+    const QDir root(sandbox->path());
+    for (const QString &path : paths)
+        result << root.relativeFilePath(path);
+    return result;
+}
+
+QStringList TestFolderWalk::walk(const QString &root) const
+{
+    const QString folder = root.isEmpty() ? sandbox->path() : sandbox->filePath(root);
+    return relative(walkFolder(folder, imageFilterPatterns().split(QLatin1Char(' '))));
+}
+
+void TestFolderWalk::makeFolder(const QString &relativePath) const
+{
+    QVERIFY(QDir(sandbox->path()).mkpath(relativePath));
+}
+
+void TestFolderWalk::makeFile(const QString &relativePath) const
+{
+    makeFolder(QFileInfo(relativePath).path());
+    // Content does not matter to the walk: it goes by names only.
+    TestUtils::writeFile(sandbox->path(), relativePath, "not looked at");
+}
+
+void TestFolderWalk::makeLink(const QString &target, const QString &relativeLink) const
+{
+    QVERIFY2(QFile::link(target, sandbox->filePath(relativeLink)), qPrintable(relativeLink));
+}
+
+void TestFolderWalk::picksPicturesByNameAndSkipsHidden()
+{
+    makeFile("1.png");
+    makeFile("sub/2.JPG");
+    makeFile(".hidden/3.png");
+    makeFile(".4.png");
+    makeFile("scan.tif");
+    makeFile("scan.tiff");
+    makeFile("notes.txt");
+    makeFile("holiday.png/5.gif");
+    makeFile("all/a.jpeg");
+    makeFile("all/b.BMP");
+    makeFolder("empty");
+
+    QStringList found = walk();
+    found.sort();
+    QCOMPARE(found,
+        QStringList(
+            { "1.png", "all/a.jpeg", "all/b.BMP", "holiday.png/5.gif", "scan.tiff", "sub/2.JPG" }));
+}
+
+void TestFolderWalk::collectsLevelByLevel()
+{
+    // Breadth first: every picture of a level comes before any of the next level, whatever the
+    // names and the order in which the file system lists them.
+    makeFile("a/b/c/4.png");
+    makeFile("a/b/3.png");
+    makeFile("z/2.png");
+    makeFile("a/2.png");
+    makeFile("1.png");
+    makeFile("y/x/3.png");
+
+    const QStringList found = walk();
+    QCOMPARE(found.size(), 6);
+    int previousDepth = 0;
+    for (const QString &path : found) {
+        const int depth = int(path.count(QLatin1Char('/')));
+        QVERIFY2(depth >= previousDepth, qPrintable(found.join(QLatin1Char(' '))));
+        previousDepth = depth;
+    }
+}
+
+void TestFolderWalk::followsLinksUnderTheirOwnPath()
+{
+    QTemporaryDir outside;
+    TestUtils::writeFile(outside.path(), QStringLiteral("far.png"), "x");
+    makeFile("photos/near.png");
+    makeLink(outside.path(), "linked");
+    makeLink(sandbox->filePath("photos/near.png"), "alias.png");
+    makeLink(sandbox->filePath("photos/near.png"), "alias.txt");
+
+    QStringList found = walk();
+    found.sort();
+    QCOMPARE(found, QStringList({ "alias.png", "linked/far.png", "photos/near.png" }));
+}
+
+void TestFolderWalk::linkLoopEndsWithEachPictureOnce()
+{
+    makeFile("top.png");
+    makeFile("a/1.png");
+    makeFile("a/b/2.png");
+    makeLink(sandbox->path(), "a/b/up-to-root");
+    makeLink(sandbox->filePath("a"), "a/b/up-to-a");
+    makeLink(sandbox->filePath("a/b"), "a/b/itself");
+
+    const QStringList found = walk();
+    QStringList realPaths;
+    for (const QString &path : found)
+        realPaths << QFileInfo(sandbox->filePath(path)).canonicalFilePath();
+    realPaths.sort();
+    const QString root = QFileInfo(sandbox->path()).canonicalFilePath();
+    QCOMPARE(realPaths, QStringList({ root + "/a/1.png", root + "/a/b/2.png", root + "/top.png" }));
+    // Reached without a link, each picture keeps its plain path.
+    QVERIFY2(found.contains("a/b/2.png"), qPrintable(found.join(QLatin1Char(' '))));
+}
+
+void TestFolderWalk::stopsWhenAskedTo()
+{
+    makeFile("1.png");
+    makeFile("sub/2.png");
+    makeFile("sub/deeper/3.png");
+
+    int asked = 0;
+    const QStringList patterns = imageFilterPatterns().split(QLatin1Char(' '));
+    const QStringList found = walkFolder(sandbox->path(), patterns, [&asked] {
+        return ++asked < 2; // let the first folder through, stop before the second
+    });
+    QVERIFY(found.isEmpty());
+    QCOMPARE(asked, 2);
+
+    int askedAll = 0;
+    const QStringList all = walkFolder(sandbox->path(), patterns, [&askedAll] {
+        ++askedAll;
+        return true;
+    });
+    QCOMPARE(all.size(), 3);
+    QCOMPARE(askedAll, 3); // once per folder
+}
+
+PAGINOR_TEST_MAIN(TestFolderWalk)
+#include "tst_folderwalk.moc"

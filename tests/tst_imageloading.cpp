@@ -1,0 +1,180 @@
+#include "testutils.h"
+
+#include "core/imageloading.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+// Sizes from the header and decoding for preview and print, on the pictures Qt 6 gets wrong
+// by default: large photos, decompression bombs, top-down BMPs and @2x names.
+class TestImageLoading : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void largePictureDecodes();
+    void decompressionBombIsRefused();
+    void jpegBombIsRefusedAtAnySize();
+    void topDownBmpHasItsRealHeight();
+    void reducedDecodeNeverBelowTheAskedSize_data();
+    void reducedDecodeNeverBelowTheAskedSize();
+    void deviceRatioOfNamesIsIgnored();
+    void unreadableFiles();
+
+private:
+    QString path(const QString &name) const
+    {
+        return sandbox.filePath(name);
+    }
+    QTemporaryDir sandbox;
+};
+
+void TestImageLoading::initTestCase()
+{
+    QVERIFY(sandbox.isValid());
+}
+
+void TestImageLoading::largePictureDecodes()
+{
+    // Above the 128 MB that Qt allows by default for one decoded picture (about 33 MP).
+    const QSize size(7000, 5200);
+    const QString large = TestUtils::writeImage(sandbox.path(), "large.png", size);
+    QCOMPARE(imageSize(large), size);
+    QCOMPARE(loadImage(large).size(), size);
+    QFile::remove(large);
+}
+
+namespace {
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+{
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    const QByteArray body = type + data;
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(crc32(body), crc.data());
+    return chunk + body + crc;
+}
+
+} // namespace
+
+void TestImageLoading::decompressionBombIsRefused()
+{
+    // A valid PNG of a few dozen bytes whose header claims 100000 x 100000 pixels (40 GB).
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(100000, header.data());
+    qToBigEndian<quint32>(100000, header.data() + 4);
+    header[8] = 8; // bits per sample
+    header[9] = 2; // RGB
+    const QByteArray pixels = qCompress(QByteArray(16, '\0')).mid(4); // the zlib stream only
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
+        + pngChunk("IDAT", pixels) + pngChunk("IEND", QByteArray());
+    const QString bomb = TestUtils::writeFile(sandbox.path(), "bomb.png", png);
+
+    QCOMPARE(imageSize(bomb), QSize(100000, 100000));
+    QVERIFY(loadImage(bomb).isNull());
+    QVERIFY(loadImage(bomb, QSize(400, 300)).isNull());
+}
+
+void TestImageLoading::jpegBombIsRefusedAtAnySize()
+{
+    // A small JPEG whose frame header claims 20000 x 20000 pixels (1.6 GB at full size). Its
+    // missing data decodes as gray without complaint, and at 1/8 it would fit in memory: the
+    // preview must refuse it all the same, as printing at full size does.
+    const QString bomb = TestUtils::writeImage(sandbox.path(), "bomb.jpg", QSize(16, 16));
+    QFile file(bomb);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const qsizetype frame = bytes.indexOf(QByteArray("\xff\xc0", 2));
+    QVERIFY(frame > 0);
+    qToBigEndian<quint16>(20000, bytes.data() + frame + 5); // height
+    qToBigEndian<quint16>(20000, bytes.data() + frame + 7); // width
+    QVERIFY(file.seek(0));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    QCOMPARE(imageSize(bomb), QSize(20000, 20000));
+    QVERIFY(loadImage(bomb, QSize(400, 300)).isNull());
+    QVERIFY(loadImage(bomb).isNull());
+}
+
+void TestImageLoading::topDownBmpHasItsRealHeight()
+{
+    // A BMP stored top row first says so with a negative height in its header.
+    QImage image(2, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(path("topdown.bmp")));
+    QFile file(path("topdown.bmp"));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    QCOMPARE(qFromLittleEndian<qint32>(bytes.constData() + 22), 3);
+    qToLittleEndian<qint32>(-3, bytes.data() + 22);
+    QVERIFY(file.seek(0));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    QCOMPARE(imageSize(path("topdown.bmp")), QSize(2, 3));
+    QCOMPARE(loadImage(path("topdown.bmp")).size(), QSize(2, 3));
+}
+
+void TestImageLoading::reducedDecodeNeverBelowTheAskedSize_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("atLeast");
+
+    QTest::newRow("jpeg, much larger") << "big.jpg" << QSize(3200, 1600) << QSize(400, 300);
+    QTest::newRow("jpeg, just larger") << "near.jpg" << QSize(820, 610) << QSize(800, 600);
+    QTest::newRow("jpeg, smaller") << "small.jpg" << QSize(100, 50) << QSize(400, 300);
+    QTest::newRow("png") << "big.png" << QSize(1600, 800) << QSize(400, 300);
+    QTest::newRow("no size asked") << "full.jpg" << QSize(1600, 800) << QSize();
+}
+
+void TestImageLoading::reducedDecodeNeverBelowTheAskedSize()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    QFETCH(QSize, atLeast);
+
+    const QImage image = loadImage(TestUtils::writeImage(sandbox.path(), name, size), atLeast);
+    QVERIFY(!image.isNull());
+    QVERIFY(image.width() <= size.width() && image.height() <= size.height());
+    const QSize fitted = atLeast.isValid() ? size.scaled(atLeast, Qt::KeepAspectRatio) : size;
+    QVERIFY2(image.width() >= qMin(fitted.width(), size.width())
+            && image.height() >= qMin(fitted.height(), size.height()),
+        qPrintable(QStringLiteral("%1x%2").arg(image.width()).arg(image.height())));
+}
+
+void TestImageLoading::deviceRatioOfNamesIsIgnored()
+{
+    const QString page = TestUtils::writeImage(sandbox.path(), "page@2x.png", QSize(100, 50));
+    QCOMPARE(QImage(page).devicePixelRatio(), 2.0); // what Qt does by itself
+    QCOMPARE(loadImage(page).devicePixelRatio(), 1.0);
+    QCOMPARE(loadImage(page, QSize(40, 20)).devicePixelRatio(), 1.0);
+    QCOMPARE(imageSize(page), QSize(100, 50));
+}
+
+void TestImageLoading::unreadableFiles()
+{
+    const QString text = TestUtils::writeFile(sandbox.path(), "x.png", "just some text\n");
+    QCOMPARE(imageSize(text), QSize(0, 0));
+    QVERIFY(loadImage(text, QSize(400, 300)).isNull());
+    QCOMPARE(imageSize(path("missing.jpg")), QSize(0, 0));
+    QVERIFY(loadImage(path("missing.jpg")).isNull());
+}
+
+PAGINOR_TEST_MAIN(TestImageLoading)
+#include "tst_imageloading.moc"

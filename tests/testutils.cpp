@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -66,6 +68,62 @@ void onNextModal(std::function<void(QWidget *)> action)
         }
     });
     timer->start();
+}
+
+void onNextModal(const char *className, std::function<void(QWidget *)> action)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    const QByteArray wanted(className);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, action, wanted] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal->inherits(wanted.constData())) {
+            timer->stop();
+            timer->deleteLater();
+            action(modal);
+        }
+    });
+    timer->start();
+}
+
+void acceptSaveDialog(QWidget *dialog, const QString &path)
+{
+    auto *fileDialog = qobject_cast<QFileDialog *>(dialog);
+    auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (!fileDialog || !nameField) {
+        qWarning("not a non-native file dialog");
+        dialog->close();
+        return;
+    }
+    nameField->setText(path);
+    static_cast<QDialog *>(fileDialog)->accept(); // QFileDialog::accept checks the name
+}
+
+QRect darkArea(const QImage &gray, int threshold)
+{
+    QRect area;
+    for (int y = 0; y < gray.height(); ++y) {
+        const uchar *line = gray.constScanLine(y);
+        for (int x = 0; x < gray.width(); ++x) {
+            if (line[x] < threshold)
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area;
+}
+
+double meanGray(const QImage &gray, const QRect &area)
+{
+    const QRect inside = area & gray.rect();
+    if (inside.isEmpty())
+        return -1;
+    qint64 sum = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const uchar *line = gray.constScanLine(y);
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            sum += line[x];
+    }
+    return double(sum) / (qint64(inside.width()) * inside.height());
 }
 
 std::unique_ptr<Poppler::Document> openPdf(const QString &path)

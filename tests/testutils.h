@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QTest>
@@ -37,11 +38,26 @@ QString writeFile(const QString &dir, const QString &name, const QByteArray &byt
 // call) as soon as it appears. Call it right before the call that opens the dialog.
 void onNextModal(std::function<void(QWidget *)> action);
 
+// Like onNextModal, but waits for a modal widget that inherits `className` and lets any other
+// modal widget (a progress dialog on the way) pass.
+void onNextModal(const char *className, std::function<void(QWidget *)> action);
+
+// Types `path` into an open (non-native) save dialog and accepts it, as a user would; the
+// dialog's own check of the name is not bypassed.
+void acceptSaveDialog(QWidget *dialog, const QString &path);
+
 // Opens a PDF with poppler (an independent reader); null when it is not a readable PDF.
 std::unique_ptr<Poppler::Document> openPdf(const QString &path);
 
 // Renders page `index` of a PDF at `dpi` as a grayscale image.
 QImage renderPage(Poppler::Document &document, int index, double dpi);
+
+// The smallest rectangle holding every pixel darker than `threshold` of a grayscale image;
+// empty when there is none.
+QRect darkArea(const QImage &gray, int threshold = 128);
+
+// The mean gray level of `area` of a grayscale image.
+double meanGray(const QImage &gray, const QRect &area);
 
 } // namespace TestUtils
 

@@ -1,1 +1,73 @@
 #include "displaygeometry.h"
+
+#include <QCoreApplication>
+#include <QImageReader>
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("DisplayGeometry", text);
+}
+
+// The largest picture buffer the image readers are allowed to take; the fitted picture of a page
+// is held at 32 bits per pixel, so a display that needs more cannot be drawn.
+qint64 largestImageBytes()
+{
+    const int limitMB = QImageReader::allocationLimit();
+    return limitMB > 0 ? qint64(limitMB) * 1024 * 1024 : qint64(INT_MAX);
+}
+
+} // namespace
+
+DisplayGeometry displayGeometry(const AppSettings &settings)
+{
+    DisplayGeometry display;
+    display.dpi = settings.displayDpi;
+    display.width = settings.displayWidth;
+    display.height = settings.displayHeight;
+    return display;
+}
+
+QString displayGeometryProblem(const DisplayGeometry &display)
+{
+    const QString where = tr("Change it under Configure.");
+    // The printer's resolution is the DPI without its fraction, so it must be at least 1.
+    if (!std::isfinite(display.dpi) || display.dpi < 1.0)
+        return tr("The display DPI is %1, but it must be at least 1. %2")
+            .arg(display.dpi)
+            .arg(where);
+    if (display.width <= 0)
+        return tr("The display width is %1 pixels, but it must be greater than 0. %2")
+            .arg(display.width)
+            .arg(where);
+    if (display.height <= 0)
+        return tr("The display height is %1 pixels, but it must be greater than 0. %2")
+            .arg(display.height)
+            .arg(where);
+    if (qint64(display.width) * display.height * 4 > largestImageBytes())
+        return tr("The display size of %1 x %2 pixels is too large to hold a page's picture in "
+                  "memory. %3")
+            .arg(display.width)
+            .arg(display.height)
+            .arg(where);
+    // Qt keeps the page in whole points; a side under half a point would vanish.
+    const QPageSize page = pageSizeFor(display);
+    if (!page.isValid() || page.sizePoints().isEmpty())
+        return tr("The display size of %1 x %2 pixels at %3 DPI gives a page smaller than one "
+                  "point. %4")
+            .arg(display.width)
+            .arg(display.height)
+            .arg(display.dpi)
+            .arg(where);
+    return QString();
+}
+
+QPageSize pageSizeFor(const DisplayGeometry &display)
+{
+    const QSizeF inches(display.width / display.dpi, display.height / display.dpi);
+    return QPageSize(inches, QPageSize::Inch, QString(), QPageSize::ExactMatch);
+}

@@ -1,1 +1,53 @@
 #include "pagerenderer.h"
+
+#include "core/imageloading.h"
+
+#include <QTransform>
+
+namespace {
+
+QSize turned(const QSize &size, Turn turn)
+{
+    return turn == Turn::None ? size : size.transposed();
+}
+
+// The size the picture would have after a full decode: a reduced JPEG decode is smaller than the
+// header says, and the fitted size must not depend on how the picture was decoded.
+QSize fullSize(const QString &path, const QImage &decoded)
+{
+    const QSize header = imageSize(path);
+    const bool reduced = header.width() >= decoded.width() && header.height() >= decoded.height();
+    return header.isEmpty() || !reduced ? decoded.size() : header;
+}
+
+} // namespace
+
+PreparedPage preparePage(const PageSource &source, const QSize &display)
+{
+    PreparedPage page;
+    // Twice the fitted size keeps the smooth reduction from a reduced decode as sharp as from a
+    // full one, at a fraction of the decoding time.
+    const QSize box = turned(display, source.turn);
+    QImage image = loadImage(source.path, box * 2);
+    if (image.isNull())
+        return page;
+    const QSize fitted
+        = turned(fullSize(source.path, image), source.turn).scaled(display, Qt::KeepAspectRatio);
+
+    if (source.turn != Turn::None) {
+        const qreal degrees = source.turn == Turn::Left ? -90.0 : 90.0;
+        image = image.transformed(QTransform().rotate(degrees), Qt::SmoothTransformation);
+    }
+    page.readable = true;
+    // A sliver thinner than a pixel on the display fits to nothing and leaves the page blank.
+    if (fitted.isEmpty())
+        return page;
+    page.image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    page.position = pagePlacement(display, page.image.size());
+    return page;
+}
+
+QPoint pagePlacement(const QSize &display, const QSize &image)
+{
+    return QPoint((display.width() - image.width()) / 2, (display.height() - image.height()) / 2);
+}

@@ -32,7 +32,8 @@ public:
     Result write(const QList<PageSource> &pages, const DisplayGeometry &display,
                  const QString &targetPath);
 
-    // May be called from any thread; the run stops before its next page.
+    // May be called from any thread, even before write() starts; the run stops before its next
+    // page. A writer once cancelled stays cancelled: use a new one for the next run.
     void cancel();
 
     QStringList unreadableFiles() const;
@@ -43,6 +44,8 @@ signals:
     void failed(const QString &message);
 
 private:
+    Result fail(const QString &message);
+
     int threadCount = 0;
     std::atomic_bool cancelRequested { false };
     QStringList unreadable;

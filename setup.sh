@@ -16,7 +16,7 @@ packages=(
     qt6-qpa-plugins                # offscreen and X11 platforms
     libpoppler-qt6-dev             # independent PDF reader for the tests
     poppler-utils                  # pdfinfo / pdftoppm, handy for checking a PDF by hand
-    xvfb xauth                     # virtual display for the start-up smoke test
+    xvfb xauth libx11-dev          # virtual display for the start-up smoke test
     desktop-file-utils appstream   # validators for the desktop entry and the metadata
 )
 
@@ -38,7 +38,7 @@ cmake --build "$build_dir" --parallel "$(nproc)"
 
 case "$mode" in
 run)
-    exec "$build_dir/src/paginor"
+    exec "$build_dir/bin/paginor"
     ;;
 test)
     ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)"

@@ -1,0 +1,42 @@
+#ifndef CLIOPTIONS_H
+#define CLIOPTIONS_H
+
+#include "core/appsettings.h"
+#include "core/displaygeometry.h"
+
+#include <QStringList>
+
+#include <optional>
+
+// Exit statuses of paginor-cli, as documented in its --help.
+enum ExitStatus {
+    ExitWritten = 0,        // every page written
+    ExitNotWritten = 1,     // the output could not be written; nothing was replaced
+    ExitUsage = 2,          // usage or settings error; nothing written
+    ExitSomeUnreadable = 3, // written, but some pictures could not be read (blank pages)
+};
+
+// What one run of paginor-cli is asked to do.
+struct CliOptions
+{
+    enum class Action { Convert, ListPresets, Help, Version };
+
+    Action action = Action::Convert;
+    QString output;
+    QStringList inputs;
+    bool keepOrder = false;
+    bool quiet = false;
+    int jobs = 0; // 0: every core
+    DisplayGeometry display;
+    AutoSelectMode landscapeRule = NoRotation;
+};
+
+// Parses the command line. On a usage or settings error returns nothing and sets `error` to a
+// message for standard error. `helpText` receives the --help text in any case.
+std::optional<CliOptions> parseCommandLine(const QStringList &arguments, QString *error,
+                                           QString *helpText);
+
+// The presets with their displays, one per line, for --list-presets.
+QString presetListing();
+
+#endif

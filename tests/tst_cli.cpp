@@ -1,0 +1,286 @@
+#include "testutils.h"
+
+#include "mainwindow/mainwindow.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <poppler-qt6.h>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString standardError;
+    QString standardOutput;
+};
+
+Run runCli(const QStringList &arguments, const QString &workingDirectory = QString())
+{
+    QProcess process;
+    process.setProgram(QStringLiteral(PAGINOR_CLI_PATH));
+    process.setArguments(arguments);
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.start();
+    Run run;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.standardError = QString::fromLocal8Bit(process.readAllStandardError());
+    run.standardOutput = QString::fromLocal8Bit(process.readAllStandardOutput());
+    return run;
+}
+
+// The gray level at the middle of every page, rendered at the display's own resolution.
+QList<int> pageCentreGrays(const QString &pdf, double dpi)
+{
+    QList<int> grays;
+    std::unique_ptr<Poppler::Document> document = TestUtils::openPdf(pdf);
+    if (!document)
+        return grays;
+    for (int i = 0; i < document->numPages(); ++i) {
+        const QImage page = TestUtils::renderPage(*document, i, dpi);
+        grays << qGray(page.pixel(page.width() / 2, page.height() / 2));
+    }
+    return grays;
+}
+
+}
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void pagesInNameOrder();
+    void keepOrder();
+    void pageSize_data();
+    void pageSize();
+    void landscapeTurning_data();
+    void landscapeTurning();
+    void samePagesAsTheWindow();
+    void exitStatus_data();
+    void exitStatus();
+    void listPresetsHelpAndVersion();
+
+private:
+    QTemporaryDir sandbox;
+    QString pictures;
+    QString config;
+};
+
+void TestCli::init()
+{
+    QVERIFY(sandbox.isValid());
+    pictures = sandbox.filePath(QStringLiteral("pictures"));
+    QDir(pictures).removeRecursively();
+    QDir().mkpath(pictures + QStringLiteral("/more"));
+    // Each picture has its own gray level, so a page tells which picture it shows.
+    TestUtils::writeImage(pictures, QStringLiteral("b.png"), QSize(60, 80), QColor(40, 40, 40));
+    TestUtils::writeImage(pictures, QStringLiteral("C.png"), QSize(60, 80), QColor(80, 80, 80));
+    TestUtils::writeImage(pictures + QStringLiteral("/more"), QStringLiteral("a.jpg"), QSize(60, 80),
+                          QColor(120, 120, 120));
+    TestUtils::writeImage(pictures, QStringLiteral("notes.txt"), QSize(60, 80), Qt::black, "PNG");
+    // A settings file of its own, so that the user's settings play no part.
+    config = TestUtils::writeFile(sandbox.path(), QStringLiteral("config.ini"),
+                                  "[General]\nDisplayDpi=100\nDisplayWidth=300\n"
+                                  "DisplayHeight=400\nAutoSelect=NONE\n");
+}
+
+void TestCli::pagesInNameOrder()
+{
+    const QString pdf = sandbox.filePath(QStringLiteral("out.pdf"));
+    const Run run = runCli({ "--config", config, "-o", pdf, pictures });
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.standardError.isEmpty(), qPrintable(run.standardError)); // not a terminal
+    const QList<int> grays = pageCentreGrays(pdf, 100);
+    QCOMPARE(grays.size(), 3);
+    QVERIFY2(qAbs(grays[0] - 120) <= 3 && qAbs(grays[1] - 40) <= 3 && qAbs(grays[2] - 80) <= 3,
+             qPrintable(QStringLiteral("%1 %2 %3").arg(grays[0]).arg(grays[1]).arg(grays[2])));
+}
+
+void TestCli::keepOrder()
+{
+    const QString pdf = sandbox.filePath(QStringLiteral("out.pdf"));
+    const Run run = runCli({ "--config", config, "--keep-order", "-o", pdf,
+                             pictures + QStringLiteral("/C.png"), pictures + QStringLiteral("/more"),
+                             pictures + QStringLiteral("/b.png") });
+    QCOMPARE(run.exitCode, 0);
+    const QList<int> grays = pageCentreGrays(pdf, 100);
+    QCOMPARE(grays.size(), 3);
+    QVERIFY(qAbs(grays[0] - 80) <= 3 && qAbs(grays[1] - 120) <= 3 && qAbs(grays[2] - 40) <= 3);
+}
+
+void TestCli::pageSize_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QSizeF>("inches");
+
+    QTest::newRow("preset") << QStringList({ "--preset", "Kobo Sage 8\"" })
+                            << QSizeF(1440 / 300.0, 1920 / 300.0);
+    QTest::newRow("explicit") << QStringList({ "--dpi", "200", "--width", "1000", "--height", "1600" })
+                              << QSizeF(5.0, 8.0);
+    QTest::newRow("settings file") << QStringList() << QSizeF(3.0, 4.0);
+    QTest::newRow("override one value") << QStringList({ "--width", "250" }) << QSizeF(2.5, 4.0);
+}
+
+void TestCli::pageSize()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QSizeF, inches);
+
+    const QString pdf = sandbox.filePath(QStringLiteral("size.pdf"));
+    const Run run = runCli(QStringList({ "--config", config, "-o", pdf }) + options
+                           + QStringList(pictures + QStringLiteral("/b.png")));
+    QCOMPARE(run.exitCode, 0);
+    std::unique_ptr<Poppler::Document> document = TestUtils::openPdf(pdf);
+    QVERIFY(document);
+    const QSizeF points = document->page(0)->pageSizeF();
+    // Qt keeps custom page sizes in whole points.
+    QVERIFY2(qAbs(points.width() - inches.width() * 72) <= 0.5
+                     && qAbs(points.height() - inches.height() * 72) <= 0.5,
+             qPrintable(QStringLiteral("%1 x %2 pt").arg(points.width()).arg(points.height())));
+}
+
+void TestCli::landscapeTurning_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<bool>("topIsDark");
+    QTest::addColumn<bool>("bottomIsDark");
+
+    // The picture's left half is dark. Turned left (counter-clockwise) the left side goes to the
+    // bottom; turned right it goes to the top; not turned, the picture is a band in the middle.
+    QTest::newRow("none") << "none" << false << false;
+    QTest::newRow("left") << "left" << false << true;
+    QTest::newRow("right") << "right" << true << false;
+}
+
+void TestCli::landscapeTurning()
+{
+    QFETCH(QString, rule);
+    QFETCH(bool, topIsDark);
+    QFETCH(bool, bottomIsDark);
+
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            image.setPixel(x, y, qRgb(0, 0, 0));
+    const QString path = sandbox.filePath(QStringLiteral("landscape.png"));
+    QVERIFY(image.save(path));
+
+    const QString pdf = sandbox.filePath(QStringLiteral("turned.pdf"));
+    const Run run = runCli({ "--config", config, "--dpi", "100", "--width", "100", "--height",
+                             "200", "--rotate-landscape", rule, "-o", pdf, path });
+    QCOMPARE(run.exitCode, 0);
+    std::unique_ptr<Poppler::Document> document = TestUtils::openPdf(pdf);
+    QVERIFY(document);
+    const QImage page = TestUtils::renderPage(*document, 0, 100);
+    QCOMPARE(page.size(), QSize(100, 200));
+    QCOMPARE(qGray(page.pixel(25, 20)) < 60, topIsDark);
+    QCOMPARE(qGray(page.pixel(25, 180)) < 60, bottomIsDark);
+}
+
+void TestCli::samePagesAsTheWindow()
+{
+    const QStringList list = { pictures + QStringLiteral("/b.png"), pictures + QStringLiteral("/C.png"),
+                               pictures + QStringLiteral("/more/a.jpg") };
+    const QString fromCli = sandbox.filePath(QStringLiteral("cli.pdf"));
+    QCOMPARE(runCli({ "--config", config, "-o", fromCli, pictures }).exitCode, 0);
+
+    const QString fromWindow = sandbox.filePath(QStringLiteral("window.pdf"));
+    {
+        const QString windowConfig = sandbox.filePath(QStringLiteral("window.ini"));
+        QFile::remove(windowConfig);
+        QVERIFY(QFile::copy(config, windowConfig));
+        MainWindow window(windowConfig);
+        window.insertImages(list);
+        TestUtils::onNextModal("QFileDialog", [&fromWindow](QWidget *dialog) {
+            TestUtils::acceptSaveDialog(dialog, fromWindow);
+        });
+        window.generate();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(fromWindow), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QAction *>("actionStart")->isEnabled(), 60000);
+    }
+
+    std::unique_ptr<Poppler::Document> cli = TestUtils::openPdf(fromCli);
+    std::unique_ptr<Poppler::Document> gui = TestUtils::openPdf(fromWindow);
+    QVERIFY(cli && gui);
+    QCOMPARE(cli->numPages(), 3);
+    QCOMPARE(gui->numPages(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(cli->page(i)->pageSizeF(), gui->page(i)->pageSizeF());
+        QCOMPARE(TestUtils::renderPage(*cli, i, 100), TestUtils::renderPage(*gui, i, 100));
+    }
+}
+
+void TestCli::exitStatus_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("missing output folder")
+            << QStringList({ "-o", "@sandbox@/no/such/folder/out.pdf", "@pictures@/b.png" }) << 1
+            << "no/such/folder/out.pdf";
+    QTest::newRow("unreadable picture")
+            << QStringList({ "-o", "@sandbox@/out.pdf", "@pictures@/b.png", "@sandbox@/config.ini" })
+            << 3 << "config.ini";
+    QTest::newRow("unknown preset")
+            << QStringList({ "--preset", "Nook", "-o", "@sandbox@/out.pdf", "@pictures@/b.png" })
+            << 2 << "Unknown preset \"Nook\"";
+    QTest::newRow("zero DPI")
+            << QStringList({ "--dpi", "0", "-o", "@sandbox@/out.pdf", "@pictures@/b.png" }) << 2
+            << "DPI";
+    QTest::newRow("no inputs") << QStringList({ "-o", "@sandbox@/out.pdf" }) << 2
+                               << "No input pictures";
+    QTest::newRow("missing input")
+            << QStringList({ "-o", "@sandbox@/out.pdf", "@sandbox@/gone.png" }) << 2
+            << "gone.png\" does not exist";
+    QTest::newRow("not a number")
+            << QStringList({ "--width", "wide", "-o", "@sandbox@/out.pdf", "@pictures@/b.png" })
+            << 2 << "--width";
+}
+
+void TestCli::exitStatus()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+
+    for (QString &argument : arguments)
+        argument.replace(QStringLiteral("@sandbox@"), sandbox.path())
+                .replace(QStringLiteral("@pictures@"), pictures);
+    const QString output = sandbox.filePath(QStringLiteral("out.pdf"));
+    QFile::remove(output);
+    const Run run = runCli(QStringList({ "--config", config }) + arguments);
+    QCOMPARE(run.exitCode, status);
+    QVERIFY2(run.standardError.contains(message), qPrintable(run.standardError));
+    QCOMPARE(QFileInfo::exists(output), status == 0 || status == 3);
+}
+
+void TestCli::listPresetsHelpAndVersion()
+{
+    const Run presets = runCli({ "--list-presets" });
+    QCOMPARE(presets.exitCode, 0);
+    QVERIFY(presets.standardOutput.contains(QStringLiteral("iRex iLiad 8\"\t768 x 935 px, 157.52 dpi")));
+    QVERIFY(presets.standardOutput.contains(QStringLiteral("Kobo Elipsa 10.3\"\t1404 x 1872 px, 227 dpi")));
+
+    const Run help = runCli({ "--help" });
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY(help.standardOutput.contains(QStringLiteral("Exit status:")));
+    QVERIFY(help.standardOutput.contains(QStringLiteral("--rotate-landscape")));
+
+    const Run version = runCli({ "--version" });
+    QCOMPARE(version.exitCode, 0);
+    QCOMPARE(version.standardOutput.trimmed(), QStringLiteral("paginor-cli 1.0"));
+}
+
+PAGINOR_TEST_MAIN(TestCli)
+#include "tst_cli.moc"

@@ -1,6 +1,7 @@
 // Draws the application's icons. Run it from the source tree to redraw them:
-//   cmake --build build --target paginor-drawicons && build/tools/paginor-drawicons src
-// It writes src/images/*.png (8-bit RGBA) and src/app/paginor.ico (64 x 64, 32-bit).
+//   cmake --build build --target paginor-drawicons && build/tools/paginor-drawicons .
+// It writes src/images/*.png (8-bit RGBA), src/app/paginor.ico (64 x 64, 32-bit) and the
+// desktop icon at the hicolor theme's sizes under data/icons/.
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -187,7 +188,8 @@ void wrench(QPainter &p)
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
-    const QDir source(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("src"));
+    const QDir root(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+    const QDir source(root.filePath(QStringLiteral("src")));
 
     const struct {
         const char *name;
@@ -207,5 +209,12 @@ int main(int argc, char *argv[])
         ok = render(icon.size, icon.draw).save(path, "PNG") && ok;
     }
     ok = render(64, book).save(source.filePath(QStringLiteral("app/paginor.ico")), "ICO") && ok;
+    for (const int size : { 48, 64, 128, 256 }) {
+        const QString folder = root.filePath(
+                QStringLiteral("data/icons/hicolor/%1x%1/apps").arg(size));
+        ok = QDir().mkpath(folder) && ok;
+        ok = render(size, book).save(folder + QStringLiteral("/com.orlventa.Paginor.png"), "PNG")
+                && ok;
+    }
     return ok ? 0 : 1;
 }

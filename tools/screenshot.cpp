@@ -1,0 +1,99 @@
+// Takes the README's screenshot of the main window: a few drawn comic pages in the list, one of
+// them previewed. Run it on a display (a virtual one does):
+//   cmake --build build --target paginor-screenshot
+//   xvfb-run -s "-screen 0 1280x800x24" build/tools/paginor-screenshot docs/paginor.png
+#include "core/imageloading.h"
+#include "items/sortableitem.h"
+#include "mainwindow/mainwindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+QImage comicPage(int number, bool landscape)
+{
+    const QSize size = landscape ? QSize(1600, 1100) : QSize(1100, 1600);
+    QImage page(size, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int margin = 50;
+    const int columns = landscape ? 3 : 2;
+    const int rows = landscape ? 2 : 3;
+    const int width = (size.width() - 2 * margin) / columns;
+    const int top = 140; // room for the title
+    const int height = (size.height() - top - margin) / rows;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const QRect panel(
+                margin + column * width + 10, top + row * height + 10, width - 20, height - 20);
+            QLinearGradient sky(panel.topLeft(), panel.bottomLeft());
+            sky.setColorAt(
+                0, QColor::fromHsv((number * 47 + row * 60 + column * 20) % 360, 60, 250));
+            sky.setColorAt(1, Qt::white);
+            painter.fillRect(panel, sky);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(40, 40, 40));
+            painter.drawEllipse(panel.center() + QPoint(-panel.width() / 6, panel.height() / 8),
+                panel.width() / 8, panel.width() / 8);
+            painter.drawRect(QRect(panel.left(), panel.bottom() - panel.height() / 5, panel.width(),
+                panel.height() / 5));
+            painter.setPen(QPen(Qt::black, 8));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(panel);
+        }
+    }
+    QFont font = painter.font();
+    font.setPixelSize(70);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(0, 0, size.width(), top), Qt::AlignCenter,
+        QStringLiteral("Chapter 1 - page %1").arg(number));
+    return page;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Paginor"));
+    setUpImageReading();
+    const QString output
+        = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("paginor.png");
+
+    QTemporaryDir folder;
+    QStringList pictures;
+    for (int number = 1; number <= 9; ++number) {
+        const QString path = folder.filePath(
+            QStringLiteral("chapter01_p%1.jpg").arg(number, 2, 10, QLatin1Char('0')));
+        comicPage(number, number == 4).save(path, "JPEG", 85);
+        pictures << path;
+    }
+    const QString config = folder.filePath(QStringLiteral("config.ini"));
+    {
+        QFile file(config);
+        file.open(QIODevice::WriteOnly);
+        file.write(
+            "[General]\nAutoSelect=RR\nDisplayDpi=300\nDisplayWidth=1264\nDisplayHeight=1680\n");
+    }
+
+    MainWindow window(config);
+    window.resize(1000, 560);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
+    window.insertImages(pictures);
+    auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    QTreeWidgetItem *landscape = tree->topLevelItem(3);
+    tree->setCurrentItem(landscape);
+    window.itemClicked(landscape, ColFilename);
+    QTest::qWait(300);
+    return window.grab().save(output) ? 0 : 1;
+}

@@ -10,9 +10,9 @@
 
 // Exit statuses of paginor-cli, as documented in its --help.
 enum ExitStatus {
-    ExitWritten = 0,        // every page written
-    ExitNotWritten = 1,     // the output could not be written; nothing was replaced
-    ExitUsage = 2,          // usage or settings error; nothing written
+    ExitWritten = 0, // every page written
+    ExitNotWritten = 1, // the output could not be written; nothing was replaced
+    ExitUsage = 2, // usage or settings error; nothing written
     ExitSomeUnreadable = 3, // written, but some pictures could not be read (blank pages)
 };
 
@@ -33,8 +33,8 @@ struct CliOptions
 
 // Parses the command line. On a usage or settings error returns nothing and sets `error` to a
 // message for standard error. `helpText` receives the --help text in any case.
-std::optional<CliOptions> parseCommandLine(const QStringList &arguments, QString *error,
-                                           QString *helpText);
+std::optional<CliOptions> parseCommandLine(
+    const QStringList &arguments, QString *error, QString *helpText);
 
 // The presets with their displays, one per line, for --list-presets.
 QString presetListing();

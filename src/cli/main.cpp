@@ -39,7 +39,7 @@ bool standardErrorIsTerminal()
 #endif
 }
 
-}
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -55,8 +55,8 @@ int main(int argc, char *argv[])
 
     QString error;
     QString helpText;
-    const std::optional<CliOptions> options =
-            parseCommandLine(QCoreApplication::arguments(), &error, &helpText);
+    const std::optional<CliOptions> options
+        = parseCommandLine(QCoreApplication::arguments(), &error, &helpText);
     if (!options) {
         printTo(stderr, QStringLiteral("paginor-cli: %1\n").arg(error));
         return ExitUsage;
@@ -93,7 +93,7 @@ int main(int argc, char *argv[])
         });
 
     const PdfWriter::Result result = writer.write(
-            pageSources(pictures, options->landscapeRule), options->display, options->output);
+        pageSources(pictures, options->landscapeRule), options->display, options->output);
     if (result != PdfWriter::Result::Written) {
         printTo(stderr, QStringLiteral("paginor-cli: %1\n").arg(writer.errorString()));
         return ExitNotWritten;
@@ -101,6 +101,6 @@ int main(int argc, char *argv[])
     const QStringList unreadable = writer.unreadableFiles();
     for (const QString &path : unreadable)
         printTo(stderr,
-                QStringLiteral("paginor-cli: could not read \"%1\"; its page is blank.\n").arg(path));
+            QStringLiteral("paginor-cli: could not read \"%1\"; its page is blank.\n").arg(path));
     return unreadable.isEmpty() ? ExitWritten : ExitSomeUnreadable;
 }

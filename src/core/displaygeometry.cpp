@@ -48,7 +48,8 @@ QString displayGeometryProblem(const DisplayGeometry &display)
         return tr("The display height is %1 pixels, but it must be greater than 0. %2")
             .arg(display.height)
             .arg(where);
-    if (qint64(display.width) * display.height * 4 > largestImageBytes())
+    // In floating point: two sides near INT_MAX overflow even a 64-bit product.
+    if (double(display.width) * display.height * 4 > double(largestImageBytes()))
         return tr("The display size of %1 x %2 pixels is too large to hold a page's picture in "
                   "memory. %3")
             .arg(display.width)

@@ -15,7 +15,8 @@ constexpr int allocationLimitMB = 1024;
 bool exceedsAllocationLimit(const QSize &size)
 {
     const qint64 limitMB = QImageReader::allocationLimit();
-    return limitMB > 0 && qint64(size.width()) * size.height() * 4 > limitMB * 1024 * 1024;
+    // In floating point: a header may claim 2^31 - 1 pixels each way, beyond any 64-bit product.
+    return limitMB > 0 && double(size.width()) * size.height() * 4 > double(limitMB) * 1024 * 1024;
 }
 
 QSize headerSize(QImageReader &reader)
@@ -52,7 +53,8 @@ QImage loadImage(const QString &path, const QSize &atLeast)
         if (exceedsAllocationLimit(full))
             return QImage();
         if (full.isValid() && !full.isEmpty()) {
-            const QSize fitted = full.scaled(atLeast, Qt::KeepAspectRatio);
+            // A sliver (1 x 20000) would fit to zero pixels across, which no reader can decode to.
+            const QSize fitted = full.scaled(atLeast, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
             if (fitted.width() < full.width() && fitted.height() < full.height())
                 reader.setScaledSize(fitted);
         }

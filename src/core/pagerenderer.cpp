@@ -31,17 +31,16 @@ PreparedPage preparePage(const PageSource &source, const QSize &display)
     QImage image = loadImage(source.path, box * 2);
     if (image.isNull())
         return page;
-    const QSize fitted
-        = turned(fullSize(source.path, image), source.turn).scaled(display, Qt::KeepAspectRatio);
+    // A sliver thinner than a pixel on the display is drawn one pixel wide, not left out.
+    const QSize fitted = turned(fullSize(source.path, image), source.turn)
+                             .scaled(display, Qt::KeepAspectRatio)
+                             .expandedTo(QSize(1, 1));
 
     if (source.turn != Turn::None) {
         const qreal degrees = source.turn == Turn::Left ? -90.0 : 90.0;
         image = image.transformed(QTransform().rotate(degrees), Qt::SmoothTransformation);
     }
     page.readable = true;
-    // A sliver thinner than a pixel on the display fits to nothing and leaves the page blank.
-    if (fitted.isEmpty())
-        return page;
     page.image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     page.position = pagePlacement(display, page.image.size());
     return page;

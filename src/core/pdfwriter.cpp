@@ -195,6 +195,10 @@ PdfWriter::Result PdfWriter::write(
         return cannotWrite(tr("it is a folder"));
     if (targetInfo.exists() && !targetInfo.isFile())
         return cannotWrite(tr("it is not a regular file"));
+    // Replacing goes by the folder's permissions; a file made read-only is kept, as QSaveFile
+    // keeps it.
+    if (targetInfo.exists() && !targetInfo.isWritable())
+        return cannotWrite(tr("it is read-only"));
 
     PartFile part(target);
     QString reason;

@@ -112,10 +112,14 @@ void MainWindow::showPreview(const QString &path)
         = settings.fastPreview ? Qt::FastTransformation : Qt::SmoothTransformation;
     // A JPEG may be decoded at a reduced size, never below what the label shows.
     const QImage image = loadImage(path, area);
-    // An unreadable file gives a null pixmap, which clears the label.
+    // An unreadable file gives a null pixmap, which clears the label. A sliver is shown at least
+    // one pixel wide; fitted to nothing, it would clear the label as if it could not be read.
+    QSize shown = image.size().scaled(area, Qt::KeepAspectRatio);
+    if (!area.isEmpty())
+        shown = shown.expandedTo(QSize(1, 1));
     label->setPixmap(image.isNull()
             ? QPixmap()
-            : QPixmap::fromImage(image.scaled(area, Qt::KeepAspectRatio, mode)));
+            : QPixmap::fromImage(image.scaled(shown, Qt::IgnoreAspectRatio, mode)));
 }
 
 void MainWindow::addImages()

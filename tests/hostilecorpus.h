@@ -1,0 +1,89 @@
+#ifndef HOSTILECORPUS_H
+#define HOSTILECORPUS_H
+
+#include <QList>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+namespace Poppler {
+class Document;
+}
+
+// Pictures of the kind users actually feed the application: broken, oversized, unusual formats
+// and awkward names. Every picture that decodes is dark all over (transparent holes aside), so
+// its page shows exactly where it was drawn.
+namespace HostileCorpus {
+
+struct Picture
+{
+    QString path;
+    // The decoded size; empty when the file cannot (or must not) be decoded.
+    QSize size;
+    // False for a truncated file that decodes in part: only part of its area is known to be dark.
+    bool wholeArea = true;
+
+    bool decodable() const
+    {
+        return !size.isEmpty();
+    }
+};
+
+// The small pictures (a few dozen files, a few hundred KB in all), written into `dir`.
+QList<Picture> writePictures(const QString &dir);
+
+// A 12000 x 8400 (100 MP) photo-sized JPEG.
+Picture writeHugePhoto(const QString &dir);
+
+// Files whose headers claim more pixels than may be decoded: a PNG of 200000 x 200000 with
+// almost no data, a complete 1-bit PNG of 20000 x 20000 (a real decompression bomb, 50 KB on
+// disk, 1.6 GB decoded) and a GIF of 65535 x 65535.
+QList<Picture> writeBombs(const QString &dir);
+
+// `levels` nested folders with a picture at the bottom and every 50 levels; returns the pictures.
+QStringList writeDeepTree(const QString &root, int levels);
+
+// One folder with `count` tiny pictures; returns them.
+QStringList writeWideTree(const QString &root, int count);
+
+// Two pictures in folders with links back to their ancestors and to themselves; returns the
+// pictures, each once.
+QStringList writeLinkLoop(const QString &root);
+
+// A 200 x 150 PNG of dark noise: it compresses badly, so its page takes room in a PDF.
+QString writeNoisyPicture(const QString &dir, const QString &name);
+
+// A config.ini with absurd values, and the word the refusal of its display names (empty when
+// the display it gives can be written).
+struct AbsurdSettings
+{
+    const char *name;
+    QByteArray contents;
+    QString refusal;
+};
+QList<AbsurdSettings> absurdSettingsFiles();
+
+// The box a picture of `picture` pixels fills, fitted and centred on a display of `display`
+// pixels; a side under one pixel is drawn one pixel wide.
+QRect fittedArea(const QSize &picture, const QSize &display);
+
+// Empty when page `index` of `document`, rendered so that one pixel is one display pixel, shows
+// `picture` as it should (its fitted area dark, or nothing at all for an undecodable picture);
+// otherwise what is wrong.
+QString pageProblem(Poppler::Document &document, int index, const Picture &picture,
+    const QSize &display, double dpi);
+
+// True when this process may read and write files whatever their permissions (root), so that
+// unreadable and read-only cases cannot be made with chmod.
+bool permissionsAreIgnored();
+
+// The whole content of a file; empty when it cannot be read.
+QByteArray fileBytes(const QString &path);
+
+// Every entry of `dir`, hidden ones too, sorted.
+QStringList entriesOf(const QString &dir);
+
+} // namespace HostileCorpus
+
+#endif

@@ -1,0 +1,296 @@
+// paginor-cli on the hostile corpus: broken and oversized pictures, awkward names, huge and
+// looping folder trees, targets that cannot be written and absurd settings files.
+#include "hostilecorpus.h"
+#include "testutils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <poppler-qt6.h>
+
+using namespace HostileCorpus;
+
+namespace {
+
+struct Run
+{
+    bool finished = false; // false: it hung, crashed or was killed by a signal
+    int exitCode = -1;
+    QString standardError;
+};
+
+// `shellPrefix`, when given, runs before the tool in a shell (to set limits on it).
+Run runCli(const QStringList &arguments, const QString &workingDirectory = QString(),
+    const QString &shellPrefix = QString())
+{
+    QProcess process;
+    if (shellPrefix.isEmpty()) {
+        process.setProgram(QStringLiteral(PAGINOR_CLI_PATH));
+        process.setArguments(arguments);
+    } else {
+        process.setProgram(QStringLiteral("/bin/sh"));
+        process.setArguments(
+            QStringList({ "-c", shellPrefix + "; exec \"$0\" \"$@\"", PAGINOR_CLI_PATH })
+            + arguments);
+    }
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.start();
+    Run run;
+    if (!process.waitForFinished(300000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.finished = process.exitStatus() == QProcess::NormalExit;
+    run.exitCode = process.exitCode();
+    run.standardError = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// The files named as unreadable on standard error, in the order named.
+QStringList namedUnreadable(const QString &standardError)
+{
+    QStringList named;
+    const QString prefix = QStringLiteral("paginor-cli: could not read \"");
+    const QString suffix = QStringLiteral("\"; its page is blank.");
+    for (const QString &line : standardError.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(prefix) && line.endsWith(suffix))
+            named << line.mid(prefix.size(), line.size() - prefix.size() - suffix.size());
+    }
+    return named;
+}
+
+} // namespace
+
+class TestHostileCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void everyPictureGetsItsPageInOrder();
+    void folderTrees_data();
+    void folderTrees();
+    void unreadableFolderAndFile();
+    void unwritableTargets_data();
+    void unwritableTargets();
+    void absurdSettings_data();
+    void absurdSettings();
+
+private:
+    QTemporaryDir sandbox;
+    QString pictureFolder;
+    QString config;
+    QString plainPicture;
+    QList<Picture> corpus;
+    const QSize display { 300, 400 };
+};
+
+void TestHostileCli::initTestCase()
+{
+    QVERIFY(sandbox.isValid());
+    pictureFolder = sandbox.filePath(QStringLiteral("pictures"));
+    QVERIFY(QDir().mkpath(pictureFolder));
+    corpus = writePictures(pictureFolder) + writeBombs(pictureFolder);
+    corpus.insert(corpus.size() / 2, writeHugePhoto(pictureFolder));
+    plainPicture = TestUtils::writeImage(
+        sandbox.path(), QStringLiteral("plain.png"), QSize(30, 40), Qt::black);
+    // At 72 dpi one display pixel is one point, and a page rendered at 72 dpi shows it 1:1.
+    config = TestUtils::writeFile(sandbox.path(), QStringLiteral("config.ini"),
+        "[General]\nDisplayDpi=72\nDisplayWidth=300\n"
+        "DisplayHeight=400\nAutoSelect=NONE\n");
+}
+
+void TestHostileCli::everyPictureGetsItsPageInOrder()
+{
+    // Names as a user types them in the pictures' folder; "--" lets "-o.png" and "--help.jpg"
+    // through as names.
+    QStringList names;
+    QStringList unreadable;
+    for (const Picture &picture : std::as_const(corpus)) {
+        names << QFileInfo(picture.path).fileName();
+        if (!picture.decodable())
+            unreadable << picture.path;
+    }
+    QVERIFY(unreadable.size() >= 12);
+    const QString pdf = sandbox.filePath(QStringLiteral("corpus.pdf"));
+    const Run run
+        = runCli(QStringList({ "--config", config, "--keep-order", "-o", pdf, "--" }) + names,
+            pictureFolder);
+
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 3);
+    const QStringList named = namedUnreadable(run.standardError);
+    for (const QString &path : named)
+        QVERIFY2(unreadable.contains(path), qPrintable(path + " is named but was readable"));
+    QCOMPARE(named, unreadable);
+    std::unique_ptr<Poppler::Document> document = TestUtils::openPdf(pdf);
+    QVERIFY(document);
+    QCOMPARE(document->numPages(), int(corpus.size()));
+    for (int i = 0; i < corpus.size(); ++i) {
+        const QString problem = pageProblem(*document, i, corpus.at(i), display, 72);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+}
+
+void TestHostileCli::folderTrees_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("200 levels deep") << "deep";
+    QTest::newRow("10000 files wide") << "wide";
+    QTest::newRow("link loop") << "loop";
+}
+
+void TestHostileCli::folderTrees()
+{
+    QFETCH(QString, kind);
+
+    const QString root = sandbox.filePath(QStringLiteral("tree-") + kind);
+    const QStringList pictures = kind == QLatin1String("deep") ? writeDeepTree(root, 200)
+        : kind == QLatin1String("wide")                        ? writeWideTree(root, 10000)
+                                                               : writeLinkLoop(root);
+    const QString pdf = sandbox.filePath(QStringLiteral("tree.pdf"));
+    // A small display keeps ten thousand pages quick.
+    const Run run
+        = runCli({ "--config", config, "--width", "20", "--height", "30", "-o", pdf, root });
+
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.standardError.isEmpty(), qPrintable(run.standardError));
+    std::unique_ptr<Poppler::Document> document = TestUtils::openPdf(pdf);
+    QVERIFY(document);
+    // Each picture once: a loop adds nothing twice.
+    QCOMPARE(document->numPages(), int(pictures.size()));
+    const QImage last = TestUtils::renderPage(*document, document->numPages() - 1, 72);
+    QVERIFY(!TestUtils::darkArea(last).isEmpty());
+}
+
+void TestHostileCli::unreadableFolderAndFile()
+{
+    if (permissionsAreIgnored())
+        QSKIP("running with permission checks off (root): chmod cannot make anything unreadable");
+    const QString root = sandbox.filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/closed")));
+    TestUtils::writeImage(root, QStringLiteral("a.png"), QSize(30, 40), Qt::black);
+    const QString lockedFile
+        = TestUtils::writeImage(root, QStringLiteral("b.png"), QSize(30, 40), Qt::black);
+    TestUtils::writeImage(root + QStringLiteral("/closed"), QStringLiteral("c.png"), QSize(30, 40));
+    QVERIFY(QFile::setPermissions(lockedFile, QFileDevice::WriteOwner));
+    QVERIFY(QFile::setPermissions(root + QStringLiteral("/closed"), QFileDevice::WriteOwner));
+
+    const QString pdf = sandbox.filePath(QStringLiteral("locked.pdf"));
+    const Run run = runCli({ "--config", config, "-o", pdf, root });
+    QFile::setPermissions(root + QStringLiteral("/closed"),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    // The closed folder is passed over; the closed file keeps its place as a blank page.
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 3);
+    QCOMPARE(namedUnreadable(run.standardError), QStringList(lockedFile));
+    std::unique_ptr<Poppler::Document> document = TestUtils::openPdf(pdf);
+    QVERIFY(document);
+    QCOMPARE(document->numPages(), 2);
+    QVERIFY(!TestUtils::darkArea(TestUtils::renderPage(*document, 0, 72)).isEmpty());
+    QVERIFY(TestUtils::darkArea(TestUtils::renderPage(*document, 1, 72), 250).isEmpty());
+}
+
+void TestHostileCli::unwritableTargets_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("obstacle");
+
+    // @out@ is a folder holding an older book.pdf.
+    QTest::newRow("missing folder") << "@out@/missing/book.pdf" << QString();
+    QTest::newRow("existing folder") << "@out@/folder.pdf" << QString();
+    QTest::newRow("full device") << "/dev/full" << QString();
+    QTest::newRow("disk full while writing") << "@out@/book.pdf"
+                                             << "file size limit";
+    QTest::newRow("read-only folder") << "@out@/book.pdf"
+                                      << "read-only folder";
+    QTest::newRow("read-only file") << "@out@/book.pdf"
+                                    << "read-only file";
+}
+
+void TestHostileCli::unwritableTargets()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, obstacle);
+
+    const bool byPermissions = obstacle.startsWith(QLatin1String("read-only"));
+    if (byPermissions && permissionsAreIgnored())
+        QSKIP("running with permission checks off (root): chmod cannot stop writing");
+    QTemporaryDir out;
+    QVERIFY(QDir().mkpath(out.filePath(QStringLiteral("folder.pdf"))));
+    const QByteArray old("%PDF-1.4 an older document that must survive\n");
+    const QString oldFile = TestUtils::writeFile(out.path(), QStringLiteral("book.pdf"), old);
+    QStringList inputs;
+    for (int i = 0; i < 4; ++i)
+        inputs << writeNoisyPicture(out.path(), QStringLiteral("noise-%1.png").arg(i));
+    const QStringList before = entriesOf(out.path());
+    target.replace(QStringLiteral("@out@"), out.path());
+
+    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+    if (obstacle == QLatin1String("read-only folder"))
+        QVERIFY(QFile::setPermissions(out.path(), readOnly));
+    if (obstacle == QLatin1String("read-only file"))
+        QVERIFY(QFile::setPermissions(oldFile, QFileDevice::ReadOwner));
+    // Writes beyond 8 KB fail as on a full disk (EFBIG instead of ENOSPC); the four noisy pages
+    // take far more.
+    const QString limit = obstacle == QLatin1String("file size limit")
+        ? QStringLiteral("ulimit -f 16; trap '' XFSZ")
+        : QString();
+    const Run run
+        = runCli(QStringList({ "--config", config, "-o", target }) + inputs, QString(), limit);
+    QFile::setPermissions(out.path(), readOnly | QFileDevice::WriteOwner);
+    QFile::setPermissions(oldFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.standardError.contains(QLatin1Char('"') + target + QLatin1Char('"')),
+        qPrintable(run.standardError));
+    QCOMPARE(fileBytes(oldFile), old);
+    // Nothing replaced and no partial file left behind.
+    QCOMPARE(entriesOf(out.path()), before);
+}
+
+void TestHostileCli::absurdSettings_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("refusal");
+
+    for (const AbsurdSettings &settings : absurdSettingsFiles())
+        QTest::newRow(settings.name) << settings.contents << settings.refusal;
+}
+
+void TestHostileCli::absurdSettings()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, refusal);
+
+    const QString absurd
+        = TestUtils::writeFile(sandbox.path(), QStringLiteral("absurd.ini"), contents);
+    const QString pdf = sandbox.filePath(QStringLiteral("absurd.pdf"));
+    QFile::remove(pdf);
+    const Run run = runCli({ "--config", absurd, "-o", pdf, plainPicture, plainPicture });
+
+    QVERIFY(run.finished);
+    if (refusal.isEmpty()) {
+        QCOMPARE(run.exitCode, 0);
+        std::unique_ptr<Poppler::Document> document = TestUtils::openPdf(pdf);
+        QVERIFY(document);
+        QCOMPARE(document->numPages(), 2);
+    } else {
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.standardError.contains(refusal), qPrintable(run.standardError));
+        QVERIFY(!QFileInfo::exists(pdf));
+    }
+    QCOMPARE(fileBytes(absurd), contents);
+}
+
+PAGINOR_TEST_MAIN(TestHostileCli)
+#include "tst_hostile_cli.moc"

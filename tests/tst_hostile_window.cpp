@@ -1,0 +1,439 @@
+// The window's real commands on the hostile corpus: insertion, preview by row clicks, Open
+// Folder on hostile trees, Start on unwritable targets, and absurd settings files.
+#include "hostilecorpus.h"
+#include "testutils.h"
+
+#include "items/sortableitem.h"
+#include "mainwindow/mainwindow.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <poppler-qt6.h>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+using namespace HostileCorpus;
+
+namespace {
+
+// What the user was told after Start: the text of every message box that came up after the
+// save dialog, with its details; a replace question is answered Yes.
+struct StartOutcome
+{
+    QStringList messages;
+    QStringList icons;
+};
+
+void answerMessages(StartOutcome *outcome)
+{
+    TestUtils::onNextModal("QMessageBox", [outcome](QWidget *modal) {
+        auto *box = static_cast<QMessageBox *>(modal);
+        if (QAbstractButton *yes = box->button(QMessageBox::Yes)) {
+            answerMessages(outcome);
+            yes->click();
+            return;
+        }
+        outcome->messages << box->text() + QLatin1Char('\n') + box->detailedText();
+        outcome->icons << (box->icon() == QMessageBox::Critical ? "critical" : "warning");
+        box->accept();
+    });
+}
+
+void chooseSaveTarget(const QString &target, StartOutcome *outcome)
+{
+    TestUtils::onNextModal("QFileDialog", [target, outcome](QWidget *dialog) {
+        answerMessages(outcome);
+        TestUtils::acceptSaveDialog(dialog, target);
+    });
+}
+
+// The paths named in the message about unreadable pictures, in the order named. Up to ten
+// stand in the text; all of them in the details when there are more.
+QStringList namedPaths(const QString &message)
+{
+    QStringList lines = message.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.removeFirst();
+    const qsizetype more = lines.indexOf(QRegularExpression(QStringLiteral("^and \\d+ more$")));
+    if (more >= 0)
+        lines = lines.mid(more + 1);
+    else if (lines.size() > 10)
+        lines = lines.mid(0, 10);
+    for (QString &line : lines)
+        line = QDir::fromNativeSeparators(line);
+    return lines;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+// Answers the next folder dialog with `folder`.
+void chooseFolder(const QString &folder)
+{
+    TestUtils::onNextModal("QFileDialog", [folder](QWidget *dialog) {
+        static_cast<QFileDialog *>(dialog)->setDirectory(folder);
+        static_cast<QDialog *>(dialog)->accept(); // protected in QFileDialog
+    });
+}
+
+} // namespace
+
+class TestHostileWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void corpusThroughListPreviewAndPdf();
+    void folderTrees_data();
+    void folderTrees();
+    void unreadableFolderAndFile();
+    void unwritableTargets_data();
+    void unwritableTargets();
+    void absurdSettings_data();
+    void absurdSettings();
+    void readOnlySettingsFileLeftAlone();
+
+private:
+    QStringList rowPaths() const;
+    QStringList settingsKeys() const;
+
+    QTemporaryDir sandbox;
+    QString pictureFolder;
+    QList<Picture> corpus;
+    QString configPath;
+    std::unique_ptr<MainWindow> window;
+    QTreeWidget *tree = nullptr;
+    const QSize display { 300, 400 };
+};
+
+void TestHostileWindow::initTestCase()
+{
+    QVERIFY(sandbox.isValid());
+    pictureFolder = sandbox.filePath(QStringLiteral("pictures"));
+    QVERIFY(QDir().mkpath(pictureFolder));
+    corpus = writePictures(pictureFolder) + writeBombs(pictureFolder);
+    corpus.append(writeHugePhoto(pictureFolder));
+    configPath = sandbox.filePath(QStringLiteral("config.ini"));
+}
+
+void TestHostileWindow::init()
+{
+    // At 72 dpi one display pixel is one point, and a page rendered at 72 dpi shows it 1:1.
+    QFile::remove(configPath);
+    TestUtils::writeFile(sandbox.path(), QStringLiteral("config.ini"),
+        "[General]\nDisplayDpi=72\nDisplayWidth=300\nDisplayHeight=400\n");
+    window = std::make_unique<MainWindow>(configPath);
+    tree = window->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    QVERIFY(tree);
+}
+
+void TestHostileWindow::cleanup()
+{
+    window.reset();
+}
+
+QStringList TestHostileWindow::rowPaths() const
+{
+    QStringList paths;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        paths << tree->topLevelItem(i)->text(ColPath);
+    return paths;
+}
+
+QStringList TestHostileWindow::settingsKeys() const
+{
+    QStringList keys = QSettings(configPath, QSettings::IniFormat).allKeys();
+    keys.sort();
+    return keys;
+}
+
+void TestHostileWindow::corpusThroughListPreviewAndPdf()
+{
+    QStringList paths;
+    for (const Picture &picture : std::as_const(corpus))
+        paths << picture.path;
+    window->insertImages(paths);
+
+    // Every file has its row, once; the list's order is the order of the pages.
+    const QStringList rows = rowPaths();
+    QCOMPARE(sorted(rows), sorted(paths));
+    QCOMPARE(window->findChild<QStatusBar *>()->currentMessage(),
+        QStringLiteral("Inserted images: %1 | Total images: %1").arg(paths.size()));
+    QList<Picture> inListOrder;
+    QStringList unreadable;
+    auto *preview = window->findChild<QLabel *>(QStringLiteral("previewLabel"));
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = tree->topLevelItem(i);
+        const Picture picture = corpus.at(paths.indexOf(row->text(ColPath)));
+        inListOrder << picture;
+        if (!picture.decodable())
+            unreadable << picture.path;
+        else
+            QCOMPARE(row->text(ColDimension),
+                QStringLiteral("%1x%2").arg(picture.size.width()).arg(picture.size.height()));
+        // A click previews the row: a picture that decodes is shown, any other clears the label.
+        preview->setPixmap(QPixmap());
+        emit tree->itemClicked(row, ColFilename);
+        QVERIFY2(
+            preview->pixmap().isNull() != picture.decodable(), qPrintable(row->text(ColFilename)));
+    }
+
+    const QString target = sandbox.filePath(QStringLiteral("corpus.pdf"));
+    StartOutcome outcome;
+    chooseSaveTarget(target, &outcome);
+    window->generate();
+
+    QCOMPARE(outcome.icons, QStringList("warning"));
+    QCOMPARE(namedPaths(outcome.messages.first()), unreadable);
+    std::unique_ptr<Poppler::Document> document = TestUtils::openPdf(target);
+    QVERIFY(document);
+    QCOMPARE(document->numPages(), int(inListOrder.size()));
+    for (int i = 0; i < inListOrder.size(); ++i) {
+        const QString problem = pageProblem(*document, i, inListOrder.at(i), display, 72);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+}
+
+void TestHostileWindow::folderTrees_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("200 levels deep") << "deep";
+    QTest::newRow("10000 files wide") << "wide";
+    QTest::newRow("link loop") << "loop";
+}
+
+void TestHostileWindow::folderTrees()
+{
+    QFETCH(QString, kind);
+
+    const QString root = sandbox.filePath(QStringLiteral("tree-") + kind);
+    QDir(root).removeRecursively();
+    const QStringList pictures = kind == QLatin1String("deep") ? writeDeepTree(root, 200)
+        : kind == QLatin1String("wide")                        ? writeWideTree(root, 10000)
+                                                               : writeLinkLoop(root);
+    chooseFolder(root);
+    window->addFolder();
+
+    // Each picture once, under its own path: a loop adds nothing twice.
+    QCOMPARE(sorted(rowPaths()), sorted(pictures));
+    QCOMPARE(window->findChild<QStatusBar *>()->currentMessage(),
+        QStringLiteral("Inserted images: %1 | Total images: %1").arg(pictures.size()));
+}
+
+void TestHostileWindow::unreadableFolderAndFile()
+{
+    if (permissionsAreIgnored())
+        QSKIP("running with permission checks off (root): chmod cannot make anything unreadable");
+    const QString root = sandbox.filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/closed")));
+    const QString readable
+        = TestUtils::writeImage(root, QStringLiteral("a.png"), QSize(30, 40), Qt::black);
+    const QString lockedFile
+        = TestUtils::writeImage(root, QStringLiteral("b.png"), QSize(30, 40), Qt::black);
+    TestUtils::writeImage(root + QStringLiteral("/closed"), QStringLiteral("c.png"), QSize(30, 40));
+    QVERIFY(QFile::setPermissions(lockedFile, QFileDevice::WriteOwner));
+    QVERIFY(QFile::setPermissions(root + QStringLiteral("/closed"), QFileDevice::WriteOwner));
+
+    chooseFolder(root);
+    window->addFolder();
+    // The closed folder is passed over; the closed file is listed and named at Start.
+    QCOMPARE(rowPaths(), QStringList({ readable, lockedFile }));
+    const QString target = sandbox.filePath(QStringLiteral("locked.pdf"));
+    StartOutcome outcome;
+    chooseSaveTarget(target, &outcome);
+    window->generate();
+    QFile::setPermissions(root + QStringLiteral("/closed"),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QCOMPARE(outcome.icons, QStringList("warning"));
+    QCOMPARE(namedPaths(outcome.messages.first()), QStringList(lockedFile));
+    std::unique_ptr<Poppler::Document> document = TestUtils::openPdf(target);
+    QVERIFY(document);
+    QCOMPARE(document->numPages(), 2);
+    QVERIFY(TestUtils::darkArea(TestUtils::renderPage(*document, 1, 72), 250).isEmpty());
+}
+
+void TestHostileWindow::unwritableTargets_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("obstacle");
+
+    // @out@ is a folder holding an older book.pdf. A missing folder and a folder's name are
+    // covered by the save dialog itself and by tst_generate.
+    QTest::newRow("full device") << "/dev/full" << QString();
+    QTest::newRow("disk full while writing") << "@out@/book.pdf"
+                                             << "file size limit";
+    QTest::newRow("read-only folder") << "@out@/new.pdf"
+                                      << "read-only folder";
+    QTest::newRow("read-only file") << "@out@/book.pdf"
+                                    << "read-only file";
+}
+
+void TestHostileWindow::unwritableTargets()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, obstacle);
+
+    const bool byPermissions = obstacle.startsWith(QLatin1String("read-only"));
+    if (byPermissions && permissionsAreIgnored())
+        QSKIP("running with permission checks off (root): chmod cannot stop writing");
+    QTemporaryDir out;
+    const QByteArray old("%PDF-1.4 an older document that must survive\n");
+    const QString oldFile = TestUtils::writeFile(out.path(), QStringLiteral("book.pdf"), old);
+    QStringList inputs;
+    for (int i = 0; i < 4; ++i)
+        inputs << writeNoisyPicture(out.path(), QStringLiteral("noise-%1.png").arg(i));
+    window->insertImages(inputs);
+    const QStringList before = entriesOf(out.path());
+    target.replace(QStringLiteral("@out@"), out.path());
+
+    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+    if (obstacle == QLatin1String("read-only folder"))
+        QVERIFY(QFile::setPermissions(out.path(), readOnly));
+    if (obstacle == QLatin1String("read-only file"))
+        QVERIFY(QFile::setPermissions(oldFile, QFileDevice::ReadOwner));
+    StartOutcome outcome;
+    chooseSaveTarget(target, &outcome);
+#ifdef Q_OS_UNIX
+    // Writes beyond 8 KB fail as on a full disk (EFBIG instead of ENOSPC); the four noisy pages
+    // take far more.
+    rlimit unlimited {};
+    const bool limited = obstacle == QLatin1String("file size limit");
+    if (limited) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        rlimit small = unlimited;
+        small.rlim_cur = 8192;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+#else
+    if (obstacle == QLatin1String("file size limit"))
+        QSKIP("needs a file size limit");
+#endif
+    window->generate();
+#ifdef Q_OS_UNIX
+    if (limited)
+        setrlimit(RLIMIT_FSIZE, &unlimited);
+#endif
+    QFile::setPermissions(out.path(), readOnly | QFileDevice::WriteOwner);
+    QFile::setPermissions(oldFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    QCOMPARE(outcome.icons, QStringList("critical"));
+    QVERIFY2(outcome.messages.first().contains(
+                 QLatin1Char('"') + QDir::toNativeSeparators(target) + QLatin1Char('"')),
+        qPrintable(outcome.messages.first()));
+    QCOMPARE(fileBytes(oldFile), old);
+    // Nothing replaced and no partial file left behind; the window takes commands again.
+    QCOMPARE(entriesOf(out.path()), before);
+    QVERIFY(window->findChild<QAction *>(QStringLiteral("actionStart"))->isEnabled());
+    QVERIFY(tree->isEnabled());
+}
+
+void TestHostileWindow::absurdSettings_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("refusal");
+
+    for (const AbsurdSettings &settings : absurdSettingsFiles())
+        QTest::newRow(settings.name) << settings.contents << settings.refusal;
+}
+
+void TestHostileWindow::absurdSettings()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, refusal);
+
+    window.reset();
+    QFile::remove(configPath);
+    TestUtils::writeFile(sandbox.path(), QStringLiteral("config.ini"), contents);
+    window = std::make_unique<MainWindow>(configPath);
+    tree = window->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    window->insertImages({ corpus.last().path });
+
+    // The configuration dialog opens on whatever was read, and Cancel keeps it.
+    QString dialogClass;
+    TestUtils::onNextModal([&dialogClass](QWidget *modal) {
+        dialogClass = QString::fromLatin1(modal->metaObject()->className());
+        static_cast<QDialog *>(modal)->reject();
+    });
+    // As from a menu: the dialog is deleted later, once control is back in the event loop.
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        window->configure();
+        loop.quit();
+    });
+    loop.exec();
+    QCOMPARE(dialogClass, QStringLiteral("ConfigDlg"));
+
+    // Start refuses an impossible display before asking for a file, naming the setting.
+    QString firstModal, message;
+    TestUtils::onNextModal([&](QWidget *modal) {
+        firstModal = QString::fromLatin1(modal->metaObject()->className());
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            message = box->text();
+            box->accept();
+        } else {
+            static_cast<QDialog *>(modal)->reject();
+        }
+    });
+    window->generate();
+    if (refusal.isEmpty()) {
+        QCOMPARE(firstModal, QStringLiteral("QFileDialog"));
+    } else {
+        QCOMPARE(firstModal, QStringLiteral("QMessageBox"));
+        QVERIFY2(message.contains(refusal) && message.contains(QStringLiteral("Configure")),
+            qPrintable(message));
+    }
+
+    // At exit the file is rewritten with the six keys and nothing else.
+    window.reset();
+    QCOMPARE(settingsKeys(),
+        QStringList({ "AutoSelect", "DisplayDpi", "DisplayHeight", "DisplayWidth", "FastPreview",
+            "LastDirectory" }));
+}
+
+void TestHostileWindow::readOnlySettingsFileLeftAlone()
+{
+    if (permissionsAreIgnored())
+        QSKIP("running with permission checks off (root): chmod cannot stop writing");
+    window.reset();
+    const QByteArray contents("[General]\nDisplayDpi=100\nDisplayWidth=300\nDisplayHeight=400\n");
+    QFile::remove(configPath);
+    TestUtils::writeFile(sandbox.path(), QStringLiteral("config.ini"), contents);
+    QVERIFY(QFile::setPermissions(configPath, QFileDevice::ReadOwner));
+    window = std::make_unique<MainWindow>(configPath);
+    window->insertImages({ corpus.last().path });
+    window.reset();
+    QFile::setPermissions(configPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    QCOMPARE(fileBytes(configPath), contents);
+    QStringList leftBehind = entriesOf(sandbox.path());
+    leftBehind.removeAll(QStringLiteral("config.ini"));
+    leftBehind.removeAll(QStringLiteral("pictures"));
+    QVERIFY2(
+        leftBehind.filter(QStringLiteral("config")).isEmpty(), qPrintable(leftBehind.join(' ')));
+}
+
+PAGINOR_TEST_MAIN(TestHostileWindow)
+#include "tst_hostile_window.moc"

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QStandardPaths>
@@ -43,6 +44,17 @@ QString writeImage(const QString &dir, const QString &name, const QSize &size,
     image.fill(color);
     const QString path = QDir(dir).absoluteFilePath(name);
     if (!image.save(path, format))
+        qWarning("could not write %s", qPrintable(path));
+    return path;
+}
+
+QString writeMarkedPicture(const QString &dir)
+{
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter(&image).fillRect(0, 0, 150, 100, Qt::white);
+    const QString path = QDir(dir).filePath(QStringLiteral("marked.png"));
+    if (!image.save(path))
         qWarning("could not write %s", qPrintable(path));
     return path;
 }

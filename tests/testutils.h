@@ -31,6 +31,10 @@ void setUpTestApplication();
 QString writeImage(const QString &dir, const QString &name, const QSize &size,
                    const QColor &color = Qt::gray, const char *format = nullptr);
 
+// A 300 x 200 picture, black with a white top-left quarter: where the quarter ends up on a page
+// tells which way the picture was turned. Written as `dir`/marked.png.
+QString writeMarkedPicture(const QString &dir);
+
 // Writes `bytes` into `dir`/`name` and returns its absolute path.
 QString writeFile(const QString &dir, const QString &name, const QByteArray &bytes);
 

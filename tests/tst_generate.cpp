@@ -77,17 +77,6 @@ void addRow(MainWindow &window, const QString &path, const QString &rotateLeft =
     row->setText(ColPath, path);
 }
 
-// Black, with a white top-left quarter, so that a turn shows where the quarter went.
-QString writeMarkedPicture(const QString &dir)
-{
-    QImage image(300, 200, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    QPainter(&image).fillRect(0, 0, 150, 100, Qt::white);
-    const QString path = QDir(dir).filePath(QStringLiteral("marked.png"));
-    image.save(path);
-    return path;
-}
-
 QByteArray contents(const QString &path)
 {
     QFile file(path);
@@ -131,7 +120,7 @@ QStringList TestGenerate::entries(const QString &dir) const
 
 void TestGenerate::writesEveryRowInListOrder()
 {
-    const QString marked = writeMarkedPicture(sandbox->path());
+    const QString marked = TestUtils::writeMarkedPicture(sandbox->path());
     auto window = std::make_unique<MainWindow>(configPath);
     addRow(*window, marked, "true", "true");
     addRow(*window, marked, "false", "true");

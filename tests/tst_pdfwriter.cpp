@@ -47,18 +47,6 @@ private:
 
 namespace {
 
-// A landscape picture, black, with a white mark in its top-left quarter: where the mark ends up
-// tells which way the picture was turned.
-QString writeMarkedPicture(const QString &dir)
-{
-    QImage image(300, 200, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    QPainter(&image).fillRect(0, 0, 150, 100, Qt::white);
-    const QString path = QDir(dir).filePath(QStringLiteral("marked.png"));
-    image.save(path);
-    return path;
-}
-
 // Like a photo: smooth shading with fine detail, so that decoding at a reduced size could show.
 QString writePhoto(const QString &dir, const QSize &size)
 {
@@ -225,7 +213,7 @@ void TestPdfWriter::turns()
     QFETCH(QString, rotateRight);
     QFETCH(QString, markAt);
 
-    const QString picture = writeMarkedPicture(sandbox->path());
+    const QString picture = TestUtils::writeMarkedPicture(sandbox->path());
     auto pdf = TestUtils::openPdf(
         write({ { picture, turnFromFlags(rotateLeft, rotateRight) } }, pointGrid));
     QVERIFY(pdf);

@@ -55,6 +55,9 @@ QStringList pictures(const QString &folder, const QString &kind, const QSize &si
 
 int main(int argc, char *argv[])
 {
+    // Benchmarks show nothing and run on machines without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Paginor"));
     setUpImageReading();

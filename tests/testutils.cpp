@@ -4,9 +4,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPainter>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -37,8 +37,8 @@ void setUpTestApplication()
     setUpImageReading();
 }
 
-QString writeImage(const QString &dir, const QString &name, const QSize &size,
-                   const QColor &color, const char *format)
+QString writeImage(const QString &dir, const QString &name, const QSize &size, const QColor &color,
+    const char *format)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(color);

@@ -29,7 +29,7 @@ void setUpTestApplication();
 // Writes a picture of `size` filled with `color` into `dir`/`name` (format from the suffix,
 // or `format` when given) and returns its absolute path.
 QString writeImage(const QString &dir, const QString &name, const QSize &size,
-                   const QColor &color = Qt::gray, const char *format = nullptr);
+    const QColor &color = Qt::gray, const char *format = nullptr);
 
 // A 300 x 200 picture, black with a white top-left quarter: where the quarter ends up on a page
 // tells which way the picture was turned. Written as `dir`/marked.png.
@@ -66,16 +66,16 @@ double meanGray(const QImage &gray, const QRect &area);
 } // namespace TestUtils
 
 // Like QTEST_MAIN, but isolated from the user's folders and set up as the application is.
-#define PAGINOR_TEST_MAIN(TestObject)                                                          \
-    int main(int argc, char *argv[])                                                           \
-    {                                                                                          \
-        TestUtils::isolateUserFolders();                                                       \
-        QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);                               \
-        QApplication app(argc, argv);                                                          \
-        TestUtils::setUpTestApplication();                                                     \
-        TestObject test;                                                                       \
-        QTEST_SET_MAIN_SOURCE_PATH                                                             \
-        return QTest::qExec(&test, argc, argv);                                                \
+#define PAGINOR_TEST_MAIN(TestObject)                                                              \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        TestUtils::isolateUserFolders();                                                           \
+        QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);                                   \
+        QApplication app(argc, argv);                                                              \
+        TestUtils::setUpTestApplication();                                                         \
+        TestObject test;                                                                           \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&test, argc, argv);                                                    \
     }
 
 #endif

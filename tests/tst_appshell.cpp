@@ -31,10 +31,10 @@ void TestAppShell::centeredPosition_data()
 
     QTest::newRow("laptop") << QSize(1366, 768) << QSize(800, 500) << QPoint(283, 134);
     QTest::newRow("exact fit") << QSize(800, 500) << QSize(800, 500) << QPoint(0, 0);
-    QTest::newRow("larger than desktop") << QSize(800, 600) << QSize(1000, 700)
-                                         << QPoint(-100, -50);
-    QTest::newRow("odd negative truncates toward zero") << QSize(775, 475) << QSize(800, 500)
-                                                         << QPoint(-12, -12);
+    QTest::newRow("larger than desktop")
+        << QSize(800, 600) << QSize(1000, 700) << QPoint(-100, -50);
+    QTest::newRow("odd negative truncates toward zero")
+        << QSize(775, 475) << QSize(800, 500) << QPoint(-12, -12);
 }
 
 void TestAppShell::centeredPosition()
@@ -73,7 +73,7 @@ void TestAppShell::configFileBesideAWritableApplication()
     QVERIFY(appDir.isValid());
     QCOMPARE(configFilePathFor(appDir.path(), true), appDir.path() + QStringLiteral("/config.ini"));
     QCOMPARE(configFilePathFor(appDir.path() + QLatin1Char('/'), true),
-             appDir.path() + QStringLiteral("/config.ini"));
+        appDir.path() + QStringLiteral("/config.ini"));
 }
 
 void TestAppShell::configFileBesideAReadOnlyApplicationWhenItExists()
@@ -81,7 +81,8 @@ void TestAppShell::configFileBesideAReadOnlyApplicationWhenItExists()
     // A portable copy on read-only media keeps reading the file it ships with.
     QTemporaryDir appDir;
     TestUtils::writeFile(appDir.path(), QStringLiteral("config.ini"), "[General]\n");
-    QCOMPARE(configFilePathFor(appDir.path(), false), appDir.path() + QStringLiteral("/config.ini"));
+    QCOMPARE(
+        configFilePathFor(appDir.path(), false), appDir.path() + QStringLiteral("/config.ini"));
 }
 
 void TestAppShell::configFileInUserFolderForAReadOnlyApplication()
@@ -89,7 +90,7 @@ void TestAppShell::configFileInUserFolderForAReadOnlyApplication()
     // An installed copy in /usr/bin: the file goes to the user's configuration folder.
     QTemporaryDir appDir;
     const QString expected = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
-            + QStringLiteral("/config.ini");
+        + QStringLiteral("/config.ini");
     QCOMPARE(configFilePathFor(appDir.path(), false), expected);
     QVERIFY(expected.contains(QStringLiteral("Paginor")));
 }

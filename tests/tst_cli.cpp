@@ -50,7 +50,7 @@ QList<int> pageCentreGrays(const QString &pdf, double dpi)
     return grays;
 }
 
-}
+} // namespace
 
 class TestCli : public QObject
 {
@@ -84,13 +84,13 @@ void TestCli::init()
     // Each picture has its own gray level, so a page tells which picture it shows.
     TestUtils::writeImage(pictures, QStringLiteral("b.png"), QSize(60, 80), QColor(40, 40, 40));
     TestUtils::writeImage(pictures, QStringLiteral("C.png"), QSize(60, 80), QColor(80, 80, 80));
-    TestUtils::writeImage(pictures + QStringLiteral("/more"), QStringLiteral("a.jpg"), QSize(60, 80),
-                          QColor(120, 120, 120));
+    TestUtils::writeImage(pictures + QStringLiteral("/more"), QStringLiteral("a.jpg"),
+        QSize(60, 80), QColor(120, 120, 120));
     TestUtils::writeImage(pictures, QStringLiteral("notes.txt"), QSize(60, 80), Qt::black, "PNG");
     // A settings file of its own, so that the user's settings play no part.
     config = TestUtils::writeFile(sandbox.path(), QStringLiteral("config.ini"),
-                                  "[General]\nDisplayDpi=100\nDisplayWidth=300\n"
-                                  "DisplayHeight=400\nAutoSelect=NONE\n");
+        "[General]\nDisplayDpi=100\nDisplayWidth=300\n"
+        "DisplayHeight=400\nAutoSelect=NONE\n");
 }
 
 void TestCli::pagesInNameOrder()
@@ -102,15 +102,15 @@ void TestCli::pagesInNameOrder()
     const QList<int> grays = pageCentreGrays(pdf, 100);
     QCOMPARE(grays.size(), 3);
     QVERIFY2(qAbs(grays[0] - 120) <= 3 && qAbs(grays[1] - 40) <= 3 && qAbs(grays[2] - 80) <= 3,
-             qPrintable(QStringLiteral("%1 %2 %3").arg(grays[0]).arg(grays[1]).arg(grays[2])));
+        qPrintable(QStringLiteral("%1 %2 %3").arg(grays[0]).arg(grays[1]).arg(grays[2])));
 }
 
 void TestCli::keepOrder()
 {
     const QString pdf = sandbox.filePath(QStringLiteral("out.pdf"));
-    const Run run = runCli({ "--config", config, "--keep-order", "-o", pdf,
-                             pictures + QStringLiteral("/C.png"), pictures + QStringLiteral("/more"),
-                             pictures + QStringLiteral("/b.png") });
+    const Run run = runCli(
+        { "--config", config, "--keep-order", "-o", pdf, pictures + QStringLiteral("/C.png"),
+            pictures + QStringLiteral("/more"), pictures + QStringLiteral("/b.png") });
     QCOMPARE(run.exitCode, 0);
     const QList<int> grays = pageCentreGrays(pdf, 100);
     QCOMPARE(grays.size(), 3);
@@ -124,8 +124,8 @@ void TestCli::pageSize_data()
 
     QTest::newRow("preset") << QStringList({ "--preset", "Kobo Sage 8\"" })
                             << QSizeF(1440 / 300.0, 1920 / 300.0);
-    QTest::newRow("explicit") << QStringList({ "--dpi", "200", "--width", "1000", "--height", "1600" })
-                              << QSizeF(5.0, 8.0);
+    QTest::newRow("explicit") << QStringList({ "--dpi", "200", "--width", "1000", "--height",
+        "1600" }) << QSizeF(5.0, 8.0);
     QTest::newRow("settings file") << QStringList() << QSizeF(3.0, 4.0);
     QTest::newRow("override one value") << QStringList({ "--width", "250" }) << QSizeF(2.5, 4.0);
 }
@@ -137,15 +137,15 @@ void TestCli::pageSize()
 
     const QString pdf = sandbox.filePath(QStringLiteral("size.pdf"));
     const Run run = runCli(QStringList({ "--config", config, "-o", pdf }) + options
-                           + QStringList(pictures + QStringLiteral("/b.png")));
+        + QStringList(pictures + QStringLiteral("/b.png")));
     QCOMPARE(run.exitCode, 0);
     std::unique_ptr<Poppler::Document> document = TestUtils::openPdf(pdf);
     QVERIFY(document);
     const QSizeF points = document->page(0)->pageSizeF();
     // Qt keeps custom page sizes in whole points.
     QVERIFY2(qAbs(points.width() - inches.width() * 72) <= 0.5
-                     && qAbs(points.height() - inches.height() * 72) <= 0.5,
-             qPrintable(QStringLiteral("%1 x %2 pt").arg(points.width()).arg(points.height())));
+            && qAbs(points.height() - inches.height() * 72) <= 0.5,
+        qPrintable(QStringLiteral("%1 x %2 pt").arg(points.width()).arg(points.height())));
 }
 
 void TestCli::landscapeTurning_data()
@@ -177,7 +177,7 @@ void TestCli::landscapeTurning()
 
     const QString pdf = sandbox.filePath(QStringLiteral("turned.pdf"));
     const Run run = runCli({ "--config", config, "--dpi", "100", "--width", "100", "--height",
-                             "200", "--rotate-landscape", rule, "-o", pdf, path });
+        "200", "--rotate-landscape", rule, "-o", pdf, path });
     QCOMPARE(run.exitCode, 0);
     std::unique_ptr<Poppler::Document> document = TestUtils::openPdf(pdf);
     QVERIFY(document);
@@ -189,8 +189,8 @@ void TestCli::landscapeTurning()
 
 void TestCli::samePagesAsTheWindow()
 {
-    const QStringList list = { pictures + QStringLiteral("/b.png"), pictures + QStringLiteral("/C.png"),
-                               pictures + QStringLiteral("/more/a.jpg") };
+    const QStringList list = { pictures + QStringLiteral("/b.png"),
+        pictures + QStringLiteral("/C.png"), pictures + QStringLiteral("/more/a.jpg") };
     const QString fromCli = sandbox.filePath(QStringLiteral("cli.pdf"));
     QCOMPARE(runCli({ "--config", config, "-o", fromCli, pictures }).exitCode, 0);
 
@@ -201,9 +201,8 @@ void TestCli::samePagesAsTheWindow()
         QVERIFY(QFile::copy(config, windowConfig));
         MainWindow window(windowConfig);
         window.insertImages(list);
-        TestUtils::onNextModal("QFileDialog", [&fromWindow](QWidget *dialog) {
-            TestUtils::acceptSaveDialog(dialog, fromWindow);
-        });
+        TestUtils::onNextModal("QFileDialog",
+            [&fromWindow](QWidget *dialog) { TestUtils::acceptSaveDialog(dialog, fromWindow); });
         window.generate();
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(fromWindow), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QAction *>("actionStart")->isEnabled(), 60000);
@@ -227,25 +226,24 @@ void TestCli::exitStatus_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("missing output folder")
-            << QStringList({ "-o", "@sandbox@/no/such/folder/out.pdf", "@pictures@/b.png" }) << 1
-            << "no/such/folder/out.pdf";
+        << QStringList({ "-o", "@sandbox@/no/such/folder/out.pdf", "@pictures@/b.png" }) << 1
+        << "no/such/folder/out.pdf";
     QTest::newRow("unreadable picture")
-            << QStringList({ "-o", "@sandbox@/out.pdf", "@pictures@/b.png", "@sandbox@/config.ini" })
-            << 3 << "config.ini";
+        << QStringList({ "-o", "@sandbox@/out.pdf", "@pictures@/b.png", "@sandbox@/config.ini" })
+        << 3 << "config.ini";
     QTest::newRow("unknown preset")
-            << QStringList({ "--preset", "Nook", "-o", "@sandbox@/out.pdf", "@pictures@/b.png" })
-            << 2 << "Unknown preset \"Nook\"";
-    QTest::newRow("zero DPI")
-            << QStringList({ "--dpi", "0", "-o", "@sandbox@/out.pdf", "@pictures@/b.png" }) << 2
-            << "DPI";
+        << QStringList({ "--preset", "Nook", "-o", "@sandbox@/out.pdf", "@pictures@/b.png" }) << 2
+        << "Unknown preset \"Nook\"";
+    QTest::newRow("zero DPI") << QStringList(
+        { "--dpi", "0", "-o", "@sandbox@/out.pdf", "@pictures@/b.png" })
+                              << 2 << "DPI";
     QTest::newRow("no inputs") << QStringList({ "-o", "@sandbox@/out.pdf" }) << 2
                                << "No input pictures";
     QTest::newRow("missing input")
-            << QStringList({ "-o", "@sandbox@/out.pdf", "@sandbox@/gone.png" }) << 2
-            << "gone.png\" does not exist";
-    QTest::newRow("not a number")
-            << QStringList({ "--width", "wide", "-o", "@sandbox@/out.pdf", "@pictures@/b.png" })
-            << 2 << "--width";
+        << QStringList({ "-o", "@sandbox@/out.pdf", "@sandbox@/gone.png" }) << 2
+        << "gone.png\" does not exist";
+    QTest::newRow("not a number") << QStringList({ "--width", "wide", "-o", "@sandbox@/out.pdf",
+        "@pictures@/b.png" }) << 2 << "--width";
 }
 
 void TestCli::exitStatus()
@@ -256,7 +254,7 @@ void TestCli::exitStatus()
 
     for (QString &argument : arguments)
         argument.replace(QStringLiteral("@sandbox@"), sandbox.path())
-                .replace(QStringLiteral("@pictures@"), pictures);
+            .replace(QStringLiteral("@pictures@"), pictures);
     const QString output = sandbox.filePath(QStringLiteral("out.pdf"));
     QFile::remove(output);
     const Run run = runCli(QStringList({ "--config", config }) + arguments);
@@ -269,8 +267,10 @@ void TestCli::listPresetsHelpAndVersion()
 {
     const Run presets = runCli({ "--list-presets" });
     QCOMPARE(presets.exitCode, 0);
-    QVERIFY(presets.standardOutput.contains(QStringLiteral("iRex iLiad 8\"\t768 x 935 px, 157.52 dpi")));
-    QVERIFY(presets.standardOutput.contains(QStringLiteral("Kobo Elipsa 10.3\"\t1404 x 1872 px, 227 dpi")));
+    QVERIFY(presets.standardOutput.contains(
+        QStringLiteral("iRex iLiad 8\"\t768 x 935 px, 157.52 dpi")));
+    QVERIFY(presets.standardOutput.contains(
+        QStringLiteral("Kobo Elipsa 10.3\"\t1404 x 1872 px, 227 dpi")));
 
     const Run help = runCli({ "--help" });
     QCOMPARE(help.exitCode, 0);

@@ -30,7 +30,10 @@ private slots:
 
 private:
     QTemporaryDir sandbox;
-    QString configPath() const { return sandbox.filePath(QStringLiteral("config.ini")); }
+    QString configPath() const
+    {
+        return sandbox.filePath(QStringLiteral("config.ini"));
+    }
 };
 
 void TestMainWindow::init()
@@ -67,12 +70,13 @@ void TestMainWindow::toolBarOrder()
             && !toolBar->widgetForAction(action)->inherits("QLabel"))
             QVERIFY2(!action->icon().isNull(), qPrintable(action->text()));
     }
-    QCOMPARE(seen, QStringList({ "New", "Open Images", "Open Folder", "Remove", "Move Up",
-                                 "Move Down", "Start", "|", "Configure", "|", "   Search:  ",
-                                 "[field]" }));
+    QCOMPARE(seen,
+        QStringList({ "New", "Open Images", "Open Folder", "Remove", "Move Up", "Move Down",
+            "Start", "|", "Configure", "|", "   Search:  ", "[field]" }));
     auto *field = window.findChild<QLineEdit *>();
     QCOMPARE(field->toolTip(), QStringLiteral("Searchfield"));
-    QCOMPARE(window.findChild<QAction *>("actionConfigure")->toolTip(), QStringLiteral("Configure"));
+    QCOMPARE(
+        window.findChild<QAction *>("actionConfigure")->toolTip(), QStringLiteral("Configure"));
 }
 
 void TestMainWindow::listColumns()
@@ -105,7 +109,7 @@ void TestMainWindow::listAndPreviewShareTheWidthTwoToOne()
     auto *preview = window.findChild<QLabel *>(QStringLiteral("previewLabel"));
     QTRY_VERIFY(preview->width() > 0);
     QVERIFY2(qAbs(tree->width() - 2 * preview->width()) <= 3,
-             qPrintable(QStringLiteral("%1 : %2").arg(tree->width()).arg(preview->width())));
+        qPrintable(QStringLiteral("%1 : %2").arg(tree->width()).arg(preview->width())));
     QCOMPARE(tree->parentWidget(), window.centralWidget());
 }
 
@@ -188,7 +192,7 @@ void TestMainWindow::lettersTypedInTheSearchFieldStayThere()
 void TestMainWindow::settingsLoadedAtStartAndSavedAtExit()
 {
     TestUtils::writeFile(sandbox.path(), QStringLiteral("config.ini"),
-                         "[General]\nAutoSelect=RL\nDisplayWidth=1072\nStray=1\n");
+        "[General]\nAutoSelect=RL\nDisplayWidth=1072\nStray=1\n");
     {
         MainWindow window(configPath());
     }

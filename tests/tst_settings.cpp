@@ -39,24 +39,39 @@ void TestSettings::load_data()
     QTest::addColumn<QVariant>("expected");
 
     const QVariant none = int(NoRotation);
-    QTest::newRow("AutoSelect RR") << QByteArray("AutoSelect=RR") << "autoSelect" << QVariant(int(RotateRight));
-    QTest::newRow("AutoSelect RL") << QByteArray("AutoSelect=RL") << "autoSelect" << QVariant(int(RotateLeft));
+    QTest::newRow("AutoSelect RR")
+        << QByteArray("AutoSelect=RR") << "autoSelect" << QVariant(int(RotateRight));
+    QTest::newRow("AutoSelect RL")
+        << QByteArray("AutoSelect=RL") << "autoSelect" << QVariant(int(RotateLeft));
     QTest::newRow("AutoSelect rr") << QByteArray("AutoSelect=rr") << "autoSelect" << none;
     QTest::newRow("AutoSelect LEFT") << QByteArray("AutoSelect=LEFT") << "autoSelect" << none;
-    QTest::newRow("LastDirectory empty") << QByteArray("LastDirectory=") << "lastDirectory" << QVariant(QDir::homePath());
-    QTest::newRow("LastDirectory set") << QByteArray("LastDirectory=/srv/scans") << "lastDirectory" << QVariant(QStringLiteral("/srv/scans"));
-    QTest::newRow("DisplayHeight abc") << QByteArray("DisplayHeight=abc") << "displayHeight" << QVariant(0);
-    QTest::newRow("DisplayHeight empty") << QByteArray("DisplayHeight=") << "displayHeight" << QVariant(0);
-    QTest::newRow("DisplayWidth negative") << QByteArray("DisplayWidth=-5") << "displayWidth" << QVariant(-5);
-    QTest::newRow("DisplayDpi comma") << QByteArray("DisplayDpi=157,52") << "displayDpi" << QVariant(0.0);
+    QTest::newRow("LastDirectory empty")
+        << QByteArray("LastDirectory=") << "lastDirectory" << QVariant(QDir::homePath());
+    QTest::newRow("LastDirectory set") << QByteArray("LastDirectory=/srv/scans") << "lastDirectory"
+                                       << QVariant(QStringLiteral("/srv/scans"));
+    QTest::newRow("DisplayHeight abc")
+        << QByteArray("DisplayHeight=abc") << "displayHeight" << QVariant(0);
+    QTest::newRow("DisplayHeight empty")
+        << QByteArray("DisplayHeight=") << "displayHeight" << QVariant(0);
+    QTest::newRow("DisplayWidth negative")
+        << QByteArray("DisplayWidth=-5") << "displayWidth" << QVariant(-5);
+    QTest::newRow("DisplayDpi comma")
+        << QByteArray("DisplayDpi=157,52") << "displayDpi" << QVariant(0.0);
     QTest::newRow("DisplayDpi zero") << QByteArray("DisplayDpi=0") << "displayDpi" << QVariant(0.0);
-    QTest::newRow("DisplayDpi negative") << QByteArray("DisplayDpi=-300.5") << "displayDpi" << QVariant(-300.5);
-    QTest::newRow("FastPreview yes") << QByteArray("FastPreview=yes") << "fastPreview" << QVariant(true);
-    QTest::newRow("FastPreview no") << QByteArray("FastPreview=no") << "fastPreview" << QVariant(true);
-    QTest::newRow("FastPreview true") << QByteArray("FastPreview=true") << "fastPreview" << QVariant(true);
-    QTest::newRow("FastPreview 0") << QByteArray("FastPreview=0") << "fastPreview" << QVariant(false);
-    QTest::newRow("FastPreview False") << QByteArray("FastPreview=False") << "fastPreview" << QVariant(false);
-    QTest::newRow("FastPreview empty") << QByteArray("FastPreview=") << "fastPreview" << QVariant(false);
+    QTest::newRow("DisplayDpi negative")
+        << QByteArray("DisplayDpi=-300.5") << "displayDpi" << QVariant(-300.5);
+    QTest::newRow("FastPreview yes")
+        << QByteArray("FastPreview=yes") << "fastPreview" << QVariant(true);
+    QTest::newRow("FastPreview no")
+        << QByteArray("FastPreview=no") << "fastPreview" << QVariant(true);
+    QTest::newRow("FastPreview true")
+        << QByteArray("FastPreview=true") << "fastPreview" << QVariant(true);
+    QTest::newRow("FastPreview 0")
+        << QByteArray("FastPreview=0") << "fastPreview" << QVariant(false);
+    QTest::newRow("FastPreview False")
+        << QByteArray("FastPreview=False") << "fastPreview" << QVariant(false);
+    QTest::newRow("FastPreview empty")
+        << QByteArray("FastPreview=") << "fastPreview" << QVariant(false);
 }
 
 void TestSettings::load()
@@ -66,8 +81,8 @@ void TestSettings::load()
     QFETCH(QVariant, expected);
 
     QTemporaryDir dir;
-    const QString path = TestUtils::writeFile(dir.path(), QStringLiteral("config.ini"),
-                                              "[General]\n" + line + "\n");
+    const QString path = TestUtils::writeFile(
+        dir.path(), QStringLiteral("config.ini"), "[General]\n" + line + "\n");
     const AppSettings s = loadSettings(path);
     QVariant actual;
     if (field == QLatin1String("autoSelect"))
@@ -89,15 +104,16 @@ void TestSettings::saveWritesExactlyTheSixKeys()
 {
     QTemporaryDir dir;
     const QString path = TestUtils::writeFile(dir.path(), QStringLiteral("config.ini"),
-            "[General]\nAutoSelect=LEFT\nMyOwnKey=1\n[Other]\nx=2\n");
+        "[General]\nAutoSelect=LEFT\nMyOwnKey=1\n[Other]\nx=2\n");
     AppSettings settings = loadSettings(path);
     QVERIFY(saveSettings(settings, path));
 
     QSettings ini(path, QSettings::IniFormat);
     QStringList keys = ini.allKeys();
     keys.sort();
-    QCOMPARE(keys, QStringList({ "AutoSelect", "DisplayDpi", "DisplayHeight", "DisplayWidth",
-                                 "FastPreview", "LastDirectory" }));
+    QCOMPARE(keys,
+        QStringList({ "AutoSelect", "DisplayDpi", "DisplayHeight", "DisplayWidth", "FastPreview",
+            "LastDirectory" }));
     QCOMPARE(ini.value("AutoSelect").toString(), QStringLiteral("NONE"));
     QCOMPARE(ini.value("DisplayDpi").toString(), QStringLiteral("157.52"));
     QCOMPARE(ini.value("DisplayHeight").toString(), QStringLiteral("935"));

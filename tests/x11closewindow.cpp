@@ -36,7 +36,7 @@ Window findWindow(Display *display, Window window, const char *title)
     return found;
 }
 
-}
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -49,7 +49,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "no X display\n");
         return 2;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[2]));
+    const auto deadline
+        = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[2]));
     Window window = 0;
     while (!(window = findWindow(display, DefaultRootWindow(display), argv[1]))) {
         if (std::chrono::steady_clock::now() > deadline) {

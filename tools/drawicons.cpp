@@ -54,7 +54,7 @@ void landscape(QPainter &p, const QRectF &r)
     p.drawRect(r);
     p.setBrush(QColor(255, 210, 40));
     p.drawEllipse(QPointF(r.left() + r.width() * 0.72, r.top() + r.height() * 0.3),
-                  r.width() * 0.12, r.width() * 0.12);
+        r.width() * 0.12, r.width() * 0.12);
     QPainterPath hills;
     hills.moveTo(r.bottomLeft());
     hills.lineTo(r.left() + r.width() * 0.35, r.top() + r.height() * 0.4);
@@ -175,15 +175,15 @@ void wrench(QPainter &p)
     p.rotate(-45);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(-4, -4, 8, 26), 3, 3); // handle
-    shape.addEllipse(QPointF(0, -12), 10, 10);         // head
+    shape.addEllipse(QPointF(0, -12), 10, 10); // head
     QPainterPath jaw;
-    jaw.addRect(QRectF(-4, -24, 8, 12));               // the jaw's opening
+    jaw.addRect(QRectF(-4, -24, 8, 12)); // the jaw's opening
     p.setPen(QPen(QColor(70, 75, 85), 1.5));
     p.setBrush(QColor(160, 168, 180));
     p.drawPath(shape.simplified().subtracted(jaw));
 }
 
-}
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -191,30 +191,35 @@ int main(int argc, char *argv[])
     const QDir root(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
     const QDir source(root.filePath(QStringLiteral("src")));
 
-    const struct {
+    const struct
+    {
         const char *name;
         int size;
         Draw draw;
     } icons[] = {
-        { "book", 128, book },         { "new", 48, newSheet },
-        { "open_image", 48, openImage }, { "open_folder", 48, openFolder },
-        { "remove", 48, removeCross },  { "up", 48, arrowUp },
-        { "down", 48, arrowDown },      { "start", 48, lightning },
+        { "book", 128, book },
+        { "new", 48, newSheet },
+        { "open_image", 48, openImage },
+        { "open_folder", 48, openFolder },
+        { "remove", 48, removeCross },
+        { "up", 48, arrowUp },
+        { "down", 48, arrowDown },
+        { "start", 48, lightning },
         { "configure", 48, wrench },
     };
     bool ok = true;
     for (const auto &icon : icons) {
-        const QString path =
-                source.filePath(QStringLiteral("images/%1.png").arg(QLatin1String(icon.name)));
+        const QString path
+            = source.filePath(QStringLiteral("images/%1.png").arg(QLatin1String(icon.name)));
         ok = render(icon.size, icon.draw).save(path, "PNG") && ok;
     }
     ok = render(64, book).save(source.filePath(QStringLiteral("app/paginor.ico")), "ICO") && ok;
     for (const int size : { 48, 64, 128, 256 }) {
-        const QString folder = root.filePath(
-                QStringLiteral("data/icons/hicolor/%1x%1/apps").arg(size));
+        const QString folder
+            = root.filePath(QStringLiteral("data/icons/hicolor/%1x%1/apps").arg(size));
         ok = QDir().mkpath(folder) && ok;
         ok = render(size, book).save(folder + QStringLiteral("/com.orlventa.Paginor.png"), "PNG")
-                && ok;
+            && ok;
     }
     return ok ? 0 : 1;
 }

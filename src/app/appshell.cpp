@@ -6,8 +6,7 @@
 
 QPoint centeredPosition(const QSize &desktop, const QSize &window)
 {
-    return QPoint((desktop.width() - window.width()) / 2,
-                  (desktop.height() - window.height()) / 2);
+    return QPoint((desktop.width() - window.width()) / 2, (desktop.height() - window.height()) / 2);
 }
 
 void centerOnDesktop(QWidget *widget)

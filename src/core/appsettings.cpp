@@ -32,7 +32,7 @@ AppSettings loadSettings(const QString &iniPath)
     if (settings.lastDirectory.isEmpty())
         settings.lastDirectory = QDir::homePath();
     settings.autoSelect = autoSelectFromText(
-            ini.value(QStringLiteral("AutoSelect"), QStringLiteral("NONE")).toString());
+        ini.value(QStringLiteral("AutoSelect"), QStringLiteral("NONE")).toString());
     settings.fastPreview = ini.value(QStringLiteral("FastPreview"), false).toBool();
     settings.displayDpi = ini.value(QStringLiteral("DisplayDpi"), 157.52).toDouble();
     settings.displayHeight = ini.value(QStringLiteral("DisplayHeight"), 935).toInt();
@@ -56,6 +56,6 @@ bool saveSettings(const AppSettings &settings, const QString &iniPath, QString *
         return true;
     if (error)
         *error = ini.status() == QSettings::AccessError ? QStringLiteral("access denied")
-                                                         : QStringLiteral("format error");
+                                                        : QStringLiteral("format error");
     return false;
 }

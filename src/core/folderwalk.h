@@ -14,6 +14,6 @@ QString imageFilterPatterns();
 // `keepGoing` is asked between folders; when it returns false the walk stops and returns
 // an empty list.
 QStringList walkFolder(const QString &root, const QStringList &namePatterns,
-                       const std::function<bool()> &keepGoing = {});
+    const std::function<bool()> &keepGoing = {});
 
 #endif

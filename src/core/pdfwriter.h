@@ -29,8 +29,8 @@ public:
     // Runs to the end in the calling thread (which may be a worker thread). With no pages the
     // document is one blank page. Pictures that cannot be read give blank pages and are listed
     // in unreadableFiles(); the run still counts as written.
-    Result write(const QList<PageSource> &pages, const DisplayGeometry &display,
-                 const QString &targetPath);
+    Result write(
+        const QList<PageSource> &pages, const DisplayGeometry &display, const QString &targetPath);
 
     // May be called from any thread, even before write() starts; the run stops before its next
     // page. A writer once cancelled stays cancelled: use a new one for the next run.

@@ -21,7 +21,7 @@ QString configFilePathFor(const QString &applicationDir, bool applicationDirWrit
     if (QFileInfo::exists(portable) || applicationDirWritable)
         return portable;
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
-            + QStringLiteral("/config.ini");
+        + QStringLiteral("/config.ini");
 }
 
 QString configFilePath()

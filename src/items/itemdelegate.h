@@ -12,7 +12,7 @@ public:
     explicit ItemDelegate(QTreeWidget *tree);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override;
+        const QModelIndex &index) const override;
 
 private:
     QTreeWidget *tree;

@@ -17,11 +17,11 @@
 
 MainWindow::MainWindow(QWidget *parent) : MainWindow(configFilePath(), parent) { }
 
-MainWindow::MainWindow(const QString &configPath, QWidget *parent)
-    : QMainWindow(parent),
-      imageFilter(imageFilterPatterns()),
-      form(new MainWindowForm),
-      configPath(configPath)
+MainWindow::MainWindow(const QString &configPath, QWidget *parent) :
+    QMainWindow(parent),
+    imageFilter(imageFilterPatterns()),
+    form(new MainWindowForm),
+    configPath(configPath)
 {
     form->setupForm(this);
     centerOnDesktop(this);

@@ -28,7 +28,7 @@ QString tr(const char *text)
     return QCoreApplication::translate("MainWindow", text);
 }
 
-}
+} // namespace
 
 void MainWindowForm::setupForm(QMainWindow *window)
 {

@@ -403,4 +403,13 @@ QStringList entriesOf(const QString &dir)
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+QStringList writeTree(const QString &kind, const QString &root)
+{
+    if (kind == QLatin1String("deep"))
+        return writeDeepTree(root, 200);
+    if (kind == QLatin1String("wide"))
+        return writeWideTree(root, 10000);
+    return writeLinkLoop(root);
+}
+
 } // namespace HostileCorpus

@@ -51,6 +51,9 @@ QStringList writeWideTree(const QString &root, int count);
 // pictures, each once.
 QStringList writeLinkLoop(const QString &root);
 
+// One of the trees above by name: "deep" (200 levels), "wide" (10,000 files) or "loop".
+QStringList writeTree(const QString &kind, const QString &root);
+
 // A 200 x 150 PNG of dark noise: it compresses badly, so its page takes room in a PDF.
 QString writeNoisyPicture(const QString &dir, const QString &name);
 

@@ -2,10 +2,12 @@
 
 #include "core/imageloading.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -136,6 +138,19 @@ double meanGray(const QImage &gray, const QRect &area)
             sum += line[x];
     }
     return double(sum) / (qint64(inside.width()) * inside.height());
+}
+
+void closeNextModal(QString *className, QString *messageText)
+{
+    onNextModal([className, messageText](QWidget *modal) {
+        *className = QString::fromLatin1(modal->metaObject()->className());
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            *messageText = box->text();
+            box->accept();
+        } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
+            dialog->reject();
+        }
+    });
 }
 
 std::unique_ptr<Poppler::Document> openPdf(const QString &path)

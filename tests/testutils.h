@@ -50,6 +50,10 @@ void onNextModal(const char *className, std::function<void(QWidget *)> action);
 // dialog's own check of the name is not bypassed.
 void acceptSaveDialog(QWidget *dialog, const QString &path);
 
+// Records the class of the next modal widget and, for a message box, its text; then accepts the
+// message box or rejects any other dialog.
+void closeNextModal(QString *className, QString *messageText);
+
 // Opens a PDF with poppler (an independent reader); null when it is not a readable PDF.
 std::unique_ptr<Poppler::Document> openPdf(const QString &path);
 

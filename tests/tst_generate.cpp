@@ -304,15 +304,7 @@ void TestGenerate::impossibleSettingsRefusedBeforeDialog()
     auto window = std::make_unique<MainWindow>(configPath);
     addRow(*window, TestUtils::writeImage(sandbox->path(), "a.png", QSize(20, 20)));
     QString firstModal, message;
-    TestUtils::onNextModal([&](QWidget *modal) {
-        firstModal = QString::fromLatin1(modal->metaObject()->className());
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            message = box->text();
-            box->accept();
-        } else {
-            static_cast<QDialog *>(modal)->reject();
-        }
-    });
+    TestUtils::closeNextModal(&firstModal, &message);
     window->generate();
 
     QCOMPARE(firstModal, QStringLiteral("QMessageBox"));

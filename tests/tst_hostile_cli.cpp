@@ -151,9 +151,7 @@ void TestHostileCli::folderTrees()
     QFETCH(QString, kind);
 
     const QString root = sandbox.filePath(QStringLiteral("tree-") + kind);
-    const QStringList pictures = kind == QLatin1String("deep") ? writeDeepTree(root, 200)
-        : kind == QLatin1String("wide")                        ? writeWideTree(root, 10000)
-                                                               : writeLinkLoop(root);
+    const QStringList pictures = writeTree(kind, root);
     const QString pdf = sandbox.filePath(QStringLiteral("tree.pdf"));
     // A small display keeps ten thousand pages quick.
     const Run run

@@ -229,9 +229,7 @@ void TestHostileWindow::folderTrees()
 
     const QString root = sandbox.filePath(QStringLiteral("tree-") + kind);
     QDir(root).removeRecursively();
-    const QStringList pictures = kind == QLatin1String("deep") ? writeDeepTree(root, 200)
-        : kind == QLatin1String("wide")                        ? writeWideTree(root, 10000)
-                                                               : writeLinkLoop(root);
+    const QStringList pictures = writeTree(kind, root);
     chooseFolder(root);
     window->addFolder();
 
@@ -388,15 +386,7 @@ void TestHostileWindow::absurdSettings()
 
     // Start refuses an impossible display before asking for a file, naming the setting.
     QString firstModal, message;
-    TestUtils::onNextModal([&](QWidget *modal) {
-        firstModal = QString::fromLatin1(modal->metaObject()->className());
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            message = box->text();
-            box->accept();
-        } else {
-            static_cast<QDialog *>(modal)->reject();
-        }
-    });
+    TestUtils::closeNextModal(&firstModal, &message);
     window->generate();
     if (refusal.isEmpty()) {
         QCOMPARE(firstModal, QStringLiteral("QFileDialog"));

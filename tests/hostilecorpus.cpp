@@ -403,6 +403,23 @@ QStringList entriesOf(const QString &dir)
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+QString documentProblem(const QString &pdf, const QList<Picture> &pictures, const QSize &display)
+{
+    std::unique_ptr<Poppler::Document> document = TestUtils::openPdf(pdf);
+    if (!document)
+        return QStringLiteral("%1 is not a readable PDF").arg(pdf);
+    if (document->numPages() != pictures.size())
+        return QStringLiteral("%1 pages for %2 pictures")
+            .arg(document->numPages())
+            .arg(pictures.size());
+    for (int i = 0; i < pictures.size(); ++i) {
+        const QString problem = pageProblem(*document, i, pictures.at(i), display, 72);
+        if (!problem.isEmpty())
+            return problem;
+    }
+    return QString();
+}
+
 QStringList writeTree(const QString &kind, const QString &root)
 {
     if (kind == QLatin1String("deep"))

@@ -77,6 +77,10 @@ QRect fittedArea(const QSize &picture, const QSize &display);
 QString pageProblem(Poppler::Document &document, int index, const Picture &picture,
     const QSize &display, double dpi);
 
+// Empty when the PDF at `pdf` has one page per picture, in order, each as pageProblem expects
+// (rendered at 72 dpi); otherwise the first thing that is wrong.
+QString documentProblem(const QString &pdf, const QList<Picture> &pictures, const QSize &display);
+
 // True when this process may read and write files whatever their permissions (root), so that
 // unreadable and read-only cases cannot be made with chmod.
 bool permissionsAreIgnored();

@@ -128,13 +128,8 @@ void TestHostileCli::everyPictureGetsItsPageInOrder()
     for (const QString &path : named)
         QVERIFY2(unreadable.contains(path), qPrintable(path + " is named but was readable"));
     QCOMPARE(named, unreadable);
-    std::unique_ptr<Poppler::Document> document = TestUtils::openPdf(pdf);
-    QVERIFY(document);
-    QCOMPARE(document->numPages(), int(corpus.size()));
-    for (int i = 0; i < corpus.size(); ++i) {
-        const QString problem = pageProblem(*document, i, corpus.at(i), display, 72);
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    }
+    const QString problem = documentProblem(pdf, corpus, display);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestHostileCli::folderTrees_data()

@@ -205,13 +205,8 @@ void TestHostileWindow::corpusThroughListPreviewAndPdf()
 
     QCOMPARE(outcome.icons, QStringList("warning"));
     QCOMPARE(namedPaths(outcome.messages.first()), unreadable);
-    std::unique_ptr<Poppler::Document> document = TestUtils::openPdf(target);
-    QVERIFY(document);
-    QCOMPARE(document->numPages(), int(inListOrder.size()));
-    for (int i = 0; i < inListOrder.size(); ++i) {
-        const QString problem = pageProblem(*document, i, inListOrder.at(i), display, 72);
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    }
+    const QString problem = documentProblem(target, inListOrder, display);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestHostileWindow::folderTrees_data()

@@ -44,9 +44,10 @@ QSize imageSize(const QString &path)
     return size.isValid() && !size.isEmpty() ? size : QSize(0, 0);
 }
 
-QImage loadImage(const QString &path, const QSize &atLeast)
+QImage loadImage(const QString &path, const QSize &atLeast, QSize *fullSize)
 {
     QImageReader reader(path);
+    QSize reducedFrom;
     if (atLeast.isValid() && !atLeast.isEmpty()
         && reader.supportsOption(QImageIOHandler::ScaledSize)) {
         const QSize full = headerSize(reader);
@@ -55,11 +56,15 @@ QImage loadImage(const QString &path, const QSize &atLeast)
         if (full.isValid() && !full.isEmpty()) {
             // A sliver (1 x 20000) would fit to zero pixels across, which no reader can decode to.
             const QSize fitted = full.scaled(atLeast, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-            if (fitted.width() < full.width() && fitted.height() < full.height())
+            if (fitted.width() < full.width() && fitted.height() < full.height()) {
                 reader.setScaledSize(fitted);
+                reducedFrom = full;
+            }
         }
     }
     QImage image = reader.read();
     image.setDevicePixelRatio(1.0);
+    if (fullSize)
+        *fullSize = reducedFrom.isValid() && !image.isNull() ? reducedFrom : image.size();
     return image;
 }

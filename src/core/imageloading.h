@@ -18,6 +18,8 @@ QSize imageSize(const QString &path);
 // When `atLeast` is valid and the reader can decode at a reduced size (JPEG), the result may be
 // smaller than the picture but never smaller than the largest size of its aspect that fits
 // within `atLeast`. A file that cannot be decoded gives a null image.
-QImage loadImage(const QString &path, const QSize &atLeast = QSize());
+// `fullSize`, when given, receives the size a full decode has (the header's size after a reduced
+// decode), so that callers can fit the picture without reading its header again.
+QImage loadImage(const QString &path, const QSize &atLeast = QSize(), QSize *fullSize = nullptr);
 
 #endif

@@ -11,15 +11,6 @@ QSize turned(const QSize &size, Turn turn)
     return turn == Turn::None ? size : size.transposed();
 }
 
-// The size the picture would have after a full decode: a reduced JPEG decode is smaller than the
-// header says, and the fitted size must not depend on how the picture was decoded.
-QSize fullSize(const QString &path, const QImage &decoded)
-{
-    const QSize header = imageSize(path);
-    const bool reduced = header.width() >= decoded.width() && header.height() >= decoded.height();
-    return header.isEmpty() || !reduced ? decoded.size() : header;
-}
-
 } // namespace
 
 PreparedPage preparePage(const PageSource &source, const QSize &display)
@@ -28,11 +19,14 @@ PreparedPage preparePage(const PageSource &source, const QSize &display)
     // Twice the fitted size keeps the smooth reduction from a reduced decode as sharp as from a
     // full one, at a fraction of the decoding time.
     const QSize box = turned(display, source.turn);
-    QImage image = loadImage(source.path, box * 2);
+    // The fitted size comes from the full size, so it does not depend on how the picture was
+    // decoded.
+    QSize fullSize;
+    QImage image = loadImage(source.path, box * 2, &fullSize);
     if (image.isNull())
         return page;
     // A sliver thinner than a pixel on the display is drawn one pixel wide, not left out.
-    const QSize fitted = turned(fullSize(source.path, image), source.turn)
+    const QSize fitted = turned(fullSize, source.turn)
                              .scaled(display, Qt::KeepAspectRatio)
                              .expandedTo(QSize(1, 1));
 

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -175,7 +176,10 @@ void TestConfigDlg::formRightAfterSetup()
     QCOMPARE(form.verticalSpacer->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
     QCOMPARE(form.verticalSpacer->sizeHint(), QSize(20, 40));
     QCOMPARE(form.buttonBox->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QCOMPARE(form.verticalLayout_2->count(), 9);
+    // The display rows are followed by the group of page options.
+    QCOMPARE(form.verticalLayout_2->count(), 10);
+    QCOMPARE(form.verticalLayout_2->itemAt(9)->widget(), form.groupBoxPages);
+    QCOMPARE(form.groupBoxPages->title(), QStringLiteral("Pages"));
     const QList<QHBoxLayout *> rows = { form.horizontalLayout_4, form.horizontalLayout_3,
         form.horizontalLayout_2, form.horizontalLayout };
     const QList<QWidget *> captions = { form.label_4, form.label, form.label_2, form.label_3 };

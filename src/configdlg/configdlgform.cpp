@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpacerItem>
@@ -109,6 +111,12 @@ void ConfigDlgForm::setupForm(QDialog *dialog)
     horizontalLayout->setContentsMargins(0, -1, 0, -1);
     verticalLayout_2->addLayout(horizontalLayout);
 
+    groupBoxPages = new QGroupBox(widget);
+    groupBoxPages->setObjectName(QStringLiteral("groupBoxPages"));
+    formLayoutPages = new QFormLayout(groupBoxPages);
+    formLayoutPages->setObjectName(QStringLiteral("formLayoutPages"));
+    verticalLayout_2->addWidget(groupBoxPages);
+
     verticalLayout->addWidget(widget);
 
     // Extra height goes here, so the settings stay at the top and the buttons at the bottom.
@@ -183,4 +191,5 @@ void ConfigDlgForm::retranslateForm(QDialog *dialog)
     label->setText(tr("DPI: "));
     label_2->setText(tr("Width: "));
     label_3->setText(tr("Height: "));
+    groupBoxPages->setTitle(tr("Pages"));
 }

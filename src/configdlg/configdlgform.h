@@ -6,6 +6,8 @@ class QComboBox;
 class QDialog;
 class QDialogButtonBox;
 class QDoubleSpinBox;
+class QFormLayout;
+class QGroupBox;
 class QHBoxLayout;
 class QLabel;
 class QSpacerItem;
@@ -41,6 +43,9 @@ public:
     QHBoxLayout *horizontalLayout = nullptr;
     QLabel *label_3 = nullptr;
     QSpinBox *spinBoxH = nullptr;
+    // How pages are made and stored: one caption and one field per row.
+    QGroupBox *groupBoxPages = nullptr;
+    QFormLayout *formLayoutPages = nullptr;
     QSpacerItem *verticalSpacer = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
 };

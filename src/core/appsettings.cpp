@@ -2,6 +2,19 @@
 
 #include <QSettings>
 
+namespace {
+
+// Keys beyond the first six are written only when they differ from their defaults, so that a
+// user who changes nothing keeps a file of the six keys.
+template <typename T>
+void setUnlessDefault(QSettings &ini, const char *key, const T &value, const T &defaultValue)
+{
+    if (value != defaultValue)
+        ini.setValue(QLatin1String(key), value);
+}
+
+} // namespace
+
 QString autoSelectToText(AutoSelectMode mode)
 {
     switch (mode) {

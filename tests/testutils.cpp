@@ -25,6 +25,8 @@ void isolateUserFolders()
     qputenv("XDG_DATA_HOME", root + "/data");
     qputenv("XDG_CACHE_HOME", root + "/cache");
     qputenv("XDG_STATE_HOME", root + "/state");
+    // Test mode puts the standard folders under $HOME/.qttest, whatever the XDG variables say.
+    qputenv("HOME", root);
     qputenv("QT_QPA_PLATFORMTHEME", "");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,6 +1,7 @@
 #include "testutils.h"
 
 #include "core/imageloading.h"
+#include "items/sortableitem.h"
 
 #include <QDialog>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <poppler-qt6.h>
 
@@ -169,6 +171,40 @@ QImage renderPage(Poppler::Document &document, int index, double dpi)
     if (!page)
         return QImage();
     return page->renderToImage(dpi, dpi).convertToFormat(QImage::Format_Grayscale8);
+}
+
+void appendRows(QTreeWidget *tree, const QStringList &names)
+{
+    for (const QString &name : names) {
+        auto *row = new SortableItem(tree);
+        row->setText(ColFilename, name);
+        row->setText(ColPath, QStringLiteral("/pictures/") + name);
+    }
+}
+
+QStringList listState(const QTreeWidget *tree)
+{
+    QStringList rows;
+    for (int index = 0; index < tree->topLevelItemCount(); ++index) {
+        const QTreeWidgetItem *row = tree->topLevelItem(index);
+        QString text = QStringList({ row->text(ColFilename), row->text(ColRotateLeft),
+                                       row->text(ColRotateRight), row->text(ColPath) })
+                           .join(QLatin1Char(' '));
+        if (row->isSelected())
+            text += QStringLiteral(" selected");
+        if (tree->currentItem() == row)
+            text += QStringLiteral(" current");
+        rows << text;
+    }
+    return rows;
+}
+
+QString listOrder(const QTreeWidget *tree)
+{
+    QStringList names;
+    for (int index = 0; index < tree->topLevelItemCount(); ++index)
+        names << tree->topLevelItem(index)->text(ColFilename);
+    return names.join(QLatin1Char(' '));
 }
 
 } // namespace TestUtils

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+class QTreeWidget;
+
 namespace Poppler {
 class Document;
 }
@@ -66,6 +68,17 @@ QRect darkArea(const QImage &gray, int threshold = 128);
 
 // The mean gray level of `area` of a grayscale image.
 double meanGray(const QImage &gray, const QRect &area);
+
+// Rows of the picture list with their own names (and paths under /pictures/), appended
+// directly: a fixture, not a change the window could take back.
+void appendRows(QTreeWidget *tree, const QStringList &names);
+
+// The whole picture list as one comparable value: each row as "name RL RR path", marked
+// " selected" and " current" where it is.
+QStringList listState(const QTreeWidget *tree);
+
+// The rows' names in list order, joined by spaces.
+QString listOrder(const QTreeWidget *tree);
 
 } // namespace TestUtils
 

@@ -131,6 +131,14 @@ void removeCross(QPainter &p)
     p.drawLine(QPointF(32, 16), QPointF(16, 32));
 }
 
+// The filled blue of every arrow.
+void drawBlueArrow(QPainter &p, const QPainterPath &arrow)
+{
+    p.setPen(QPen(QColor(20, 60, 150), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(QColor(50, 110, 220));
+    p.drawPath(arrow);
+}
+
 void arrowUp(QPainter &p)
 {
     QPainterPath arrow;
@@ -142,9 +150,7 @@ void arrowUp(QPainter &p)
     arrow.lineTo(16, 24);
     arrow.lineTo(4, 24);
     arrow.closeSubpath();
-    p.setPen(QPen(QColor(20, 60, 150), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(QColor(50, 110, 220));
-    p.drawPath(arrow);
+    drawBlueArrow(p, arrow);
 }
 
 void arrowDown(QPainter &p)
@@ -197,9 +203,7 @@ void curvedArrowBack(QPainter &p)
     head.lineTo(22, 4);
     head.lineTo(22, 28);
     head.closeSubpath();
-    p.setPen(QPen(QColor(20, 60, 150), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(QColor(50, 110, 220));
-    p.drawPath(head);
+    drawBlueArrow(p, head);
 }
 
 void curvedArrowForward(QPainter &p)

@@ -12,11 +12,6 @@
 
 namespace {
 
-QString tr(const char *text, int n = -1)
-{
-    return QCoreApplication::translate("MainWindow", text, nullptr, n);
-}
-
 QList<int> selectedRowsOf(const QTreeWidget *tree)
 {
     QList<bool> selected(tree->topLevelItemCount(), false);
@@ -48,7 +43,9 @@ ListState stateOf(const QTreeWidget *tree)
     return state;
 }
 
-// Selects the rows (in runs, so a block of rows is one range) and makes `current` current.
+// Selects the rows and makes `current` current. Each run of rows is one range spanning every
+// column, so the selection model has nothing to widen: widening (QItemSelectionModel::Rows)
+// merges each range with all the others, a quarter of a second for 3,000 scattered rows.
 void selectRows(QTreeWidget *tree, const QList<int> &rows, int current)
 {
     const QAbstractItemModel *model = tree->model();
@@ -62,8 +59,7 @@ void selectRows(QTreeWidget *tree, const QList<int> &rows, int current)
         i = last + 1;
     }
     QItemSelectionModel *selectionModel = tree->selectionModel();
-    selectionModel->select(
-        selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionModel->select(selection, QItemSelectionModel::ClearAndSelect);
     selectionModel->setCurrentIndex(model->index(current, 0), QItemSelectionModel::NoUpdate);
 }
 
@@ -180,8 +176,9 @@ RemoveRowsCommand::RemoveRowsCommand(const ListCommandContext &context) : RowsCo
 {
     const ListState &list = stateBefore();
     const int removed = int(list.selectedRows.size());
-    setText(tr("Remove %n pictures", removed));
-    message = tr("Removed %n pictures. Undo with Ctrl+Z.", removed);
+    setText(QCoreApplication::translate("MainWindow", "Remove %n pictures", nullptr, removed));
+    message = QCoreApplication::translate(
+        "MainWindow", "Removed %n pictures. Undo with Ctrl+Z.", nullptr, removed);
 
     ListState result;
     result.rows.reserve(list.rows.size() - removed);
@@ -203,15 +200,17 @@ RemoveRowsCommand::RemoveRowsCommand(const ListCommandContext &context) : RowsCo
 ClearListCommand::ClearListCommand(const ListCommandContext &context) : RowsCommand(context)
 {
     const int removed = int(stateBefore().rows.size());
-    setText(tr("Empty the list"));
-    message = tr("List emptied: %n pictures. Undo with Ctrl+Z.", removed);
+    setText(QCoreApplication::translate("MainWindow", "Empty the list"));
+    message = QCoreApplication::translate(
+        "MainWindow", "List emptied: %n pictures. Undo with Ctrl+Z.", nullptr, removed);
     plan(ListState());
 }
 
 MoveRowsCommand::MoveRowsCommand(const ListCommandContext &context, Direction direction) :
     RowsCommand(context)
 {
-    setText(direction == Up ? tr("Move Up") : tr("Move Down"));
+    setText(direction == Up ? QCoreApplication::translate("MainWindow", "Move Up")
+                            : QCoreApplication::translate("MainWindow", "Move Down"));
     const ListState &list = stateBefore();
     QList<int> order(list.rows.size());
     std::iota(order.begin(), order.end(), 0);
@@ -247,7 +246,7 @@ MoveRowsCommand::MoveRowsCommand(const ListCommandContext &context, int beforeRo
 {
     const ListState &list = stateBefore();
     const int moved = int(list.selectedRows.size());
-    setText(tr("Move %n pictures", moved));
+    setText(QCoreApplication::translate("MainWindow", "Move %n pictures", nullptr, moved));
     if (moved == 0) {
         setObsolete(true);
         return;
@@ -304,11 +303,11 @@ SetTurnCommand::SetTurnCommand(const ListCommandContext &context,
     currentRow(context.tree->selectionModel()->currentIndex().row())
 {
     if (rotateLeft == QLatin1String("true"))
-        setText(tr("Turn left"));
+        setText(QCoreApplication::translate("MainWindow", "Turn left"));
     else if (rotateRight == QLatin1String("true"))
-        setText(tr("Turn right"));
+        setText(QCoreApplication::translate("MainWindow", "Turn right"));
     else
-        setText(tr("No turn"));
+        setText(QCoreApplication::translate("MainWindow", "No turn"));
 
     bool changes = false;
     oldFlags.reserve(rows.size());

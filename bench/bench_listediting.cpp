@@ -4,10 +4,11 @@
 //
 //     bench_listediting [rows] [repetitions]        (defaults: 10000 rows, 5 repetitions)
 //
-// Each figure is the median time from the command to an idle event loop (the view laid out
-// and painted), in a shown 800 x 500 window on the offscreen platform. Beside it, measured in
-// the same run, the same change made the plain way: row by row on a plain QTreeWidget, as the
-// list did it before (for insertion: header sizes, rows added at once, one sort).
+// Each figure is the time from the command to an idle event loop (the view laid out and
+// painted), in a shown 800 x 500 window on the offscreen platform: the median wall time, the
+// worst, and the median CPU time of the window's thread. Beside it, measured in the same run,
+// the same change made the plain way: row by row on a plain QTreeWidget, as the list did it
+// before (for insertion: header sizes, rows added at once, one sort).
 //
 // It drives the window only through its actions and invokable slots, so the same file builds
 // against an older window; commands that window lacks are left out.
@@ -23,7 +24,6 @@
 #include <QFile>
 #include <QImage>
 #include <QItemSelectionModel>
-#include <QLocale>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -31,6 +31,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -106,22 +107,38 @@ QStringList makePictures(const QString &folder, int count)
     return paths;
 }
 
-// Milliseconds from `run` to an idle event loop.
-double timed(const std::function<void()> &run)
+// How long a change took: wall time, and the CPU time of the window's thread (on a machine
+// shared with other work, the wall time also holds the waits for a core).
+struct Sample
 {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// From `run` to an idle event loop.
+Sample timed(const std::function<void()> &run)
+{
+    const double cpuStart = threadCpuMs();
     QElapsedTimer clock;
     clock.start();
     run();
     QApplication::processEvents();
-    return clock.nsecsElapsed() / 1e6;
+    return { clock.nsecsElapsed() / 1e6, threadCpuMs() - cpuStart };
 }
 
-double median(QList<double> times)
+double median(QList<double> values)
 {
-    if (times.isEmpty())
+    if (values.isEmpty())
         return 0;
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
 }
 
 // 3,000 rows spread over the whole list, none of them the first.
@@ -146,33 +163,53 @@ void select(QTreeWidget *tree, const QList<int> &rows)
 struct Figure
 {
     QString name;
-    QList<double> times;
-    QList<double> reference;
+    QList<Sample> times;
+    QList<Sample> reference;
 };
+
+QList<double> wall(const QList<Sample> &samples)
+{
+    QList<double> values;
+    for (const Sample &sample : samples)
+        values << sample.wallMs;
+    return values;
+}
+
+QList<double> cpu(const QList<Sample> &samples)
+{
+    QList<double> values;
+    for (const Sample &sample : samples)
+        values << sample.cpuMs;
+    return values;
+}
 
 void report(const QList<Figure> &figures, int rows, int repetitions)
 {
-    out << "\n" << rows << " rows, median of " << repetitions << " runs (ms)\n";
-    out << QStringLiteral("%1 %2 %3 %4 %5\n")
-               .arg("", -44)
-               .arg("median", 9)
-               .arg("worst", 9)
+    out << "\n" << rows << " rows, " << repetitions << " runs (ms)\n";
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+               .arg("", -40)
+               .arg("wall", 8)
+               .arg("worst", 8)
+               .arg("CPU", 8)
                .arg("row by row", 11)
                .arg("ratio", 8);
     for (const Figure &figure : figures) {
-        const double ours = median(figure.times);
-        const double worst = *std::max_element(figure.times.cbegin(), figure.times.cend());
-        out << QStringLiteral("%1 %2 %3")
-                   .arg(figure.name, -44)
-                   .arg(ours, 9, 'f', 1)
-                   .arg(worst, 9, 'f', 1);
+        const QList<double> walls = wall(figure.times);
+        const double ours = median(walls);
+        out << QStringLiteral("%1 %2 %3 %4")
+                   .arg(figure.name, -40)
+                   .arg(ours, 8, 'f', 1)
+                   .arg(*std::max_element(walls.cbegin(), walls.cend()), 8, 'f', 1)
+                   .arg(median(cpu(figure.times)), 8, 'f', 1);
         if (!figure.reference.isEmpty()) {
-            const double theirs = median(figure.reference);
+            const double theirs = median(wall(figure.reference));
             out << QStringLiteral(" %1 %2").arg(theirs, 11, 'f', 1).arg(theirs / ours, 7, 'f', 1)
                 << "x";
         }
         out << "\n";
     }
+    out << "wall and CPU: medians; row by row: the median wall time of the same change made row "
+           "by row on a plain QTreeWidget\n";
     out.flush();
 }
 
@@ -277,10 +314,12 @@ int main(int argc, char *argv[])
 
     Figure insert { QStringLiteral("add the pictures"), {}, {} };
     Figure insertUndo { QStringLiteral("  undo"), {}, {} };
-    const QString spreadRowsText = QLocale::c().toString(spread.size());
+    const QString spreadRowsText = QString::number(spread.size());
     Figure remove { QStringLiteral("Remove %1 spread rows").arg(spreadRowsText), {}, {} };
     Figure removeUndo { QStringLiteral("  undo"), {}, {} };
     Figure removeRedo { QStringLiteral("  redo"), {}, {} };
+    Figure removeBlock { QStringLiteral("Remove a block of %1 rows").arg(spreadRowsText), {}, {} };
+    Figure removeBlockUndo { QStringLiteral("  undo"), {}, {} };
     Figure moveUp { QStringLiteral("Move Up %1 spread rows").arg(spreadRowsText), {}, {} };
     Figure moveUndo { QStringLiteral("  undo"), {}, {} };
     Figure moveOne { QStringLiteral("Move Up one row in the middle"), {}, {} };
@@ -310,6 +349,18 @@ int main(int argc, char *argv[])
             timed(trigger(undo));
         }
 
+        QList<int> block;
+        for (int row = 0; row < spread.size(); ++row)
+            block << (rowCount - int(spread.size())) / 2 + row;
+        RowByRow plainBlock(paths);
+        plainBlock.insert();
+        select(&plainBlock.tree, block);
+        removeBlock.reference << timed([&plainBlock] { plainBlock.remove(); });
+        select(tree, block);
+        removeBlock.times << timed(trigger(action("actionRemove")));
+        if (undo)
+            removeBlockUndo.times << timed(trigger(undo));
+
         RowByRow plainMoves(paths);
         plainMoves.insert();
         select(&plainMoves.tree, spread);
@@ -324,7 +375,7 @@ int main(int argc, char *argv[])
 
         select(tree, spread);
         bool dragged = false;
-        const double dragTime = timed([&window, &dragged] {
+        const Sample dragTime = timed([&window, &dragged] {
             dragged = QMetaObject::invokeMethod(&window, "moveSelectedRowsTo", Q_ARG(int, 0));
         });
         if (dragged) {
@@ -350,8 +401,9 @@ int main(int argc, char *argv[])
     }
 
     QList<Figure> figures;
-    for (const Figure &figure : { insert, insertUndo, remove, removeUndo, removeRedo, moveUp,
-             moveUndo, moveOne, drag, dragUndo, turn, turnUndo, clear, clearUndo }) {
+    for (const Figure &figure :
+        { insert, insertUndo, remove, removeUndo, removeRedo, removeBlock, removeBlockUndo, moveUp,
+            moveUndo, moveOne, drag, dragUndo, turn, turnUndo, clear, clearUndo }) {
         if (!figure.times.isEmpty())
             figures << figure;
     }

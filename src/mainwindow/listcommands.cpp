@@ -63,19 +63,39 @@ void selectRows(QTreeWidget *tree, const QList<int> &rows, int current)
     selectionModel->setCurrentIndex(model->index(current, 0), QItemSelectionModel::NoUpdate);
 }
 
-// Puts the list into `state`. All rows leave the list and the new order joins it at once: two
-// changes of the model, where moving rows one by one made one change each, and each of those
-// made the view update itself from scratch (seconds for thousands of rows).
+// Makes the list hold `rows`. Only the stretch between the rows that stay at the top and at
+// the bottom changes. A long stretch is replaced whole: all rows out and the new order in, two
+// changes of the model, where taking rows out one by one makes one change each and the view
+// updates itself after each (seconds for thousands of rows).
+void replaceRows(QTreeWidget *tree, const QList<QTreeWidgetItem *> &rows)
+{
+    constexpr int rowsTakenOneByOne = 16;
+    QTreeWidgetItem *root = tree->invisibleRootItem();
+    const int count = root->childCount();
+    const int wanted = int(rows.size());
+    int top = 0;
+    while (top < count && top < wanted && root->child(top) == rows.at(top))
+        ++top;
+    int bottom = 0;
+    while (bottom < count - top && bottom < wanted - top
+        && root->child(count - 1 - bottom) == rows.at(wanted - 1 - bottom))
+        ++bottom;
+
+    const int taken = count - top - bottom;
+    if (taken > rowsTakenOneByOne) {
+        root->takeChildren();
+        tree->addTopLevelItems(rows);
+        return;
+    }
+    for (int row = 0; row < taken; ++row)
+        tree->takeTopLevelItem(top);
+    tree->insertTopLevelItems(top, rows.mid(top, wanted - top - bottom));
+}
+
+// Puts the list into `state`: rows, selection, current row and the row at the top of the view.
 void applyState(QTreeWidget *tree, const ListState &state)
 {
-    QTreeWidgetItem *root = tree->invisibleRootItem();
-    bool sameRows = state.rows.size() == root->childCount();
-    for (int row = 0; sameRows && row < state.rows.size(); ++row)
-        sameRows = root->child(row) == state.rows.at(row);
-    if (!sameRows) {
-        root->takeChildren();
-        tree->addTopLevelItems(state.rows);
-    }
+    replaceRows(tree, state.rows);
     selectRows(tree, state.selectedRows, state.currentRow);
     if (state.topRow < state.rows.size())
         tree->scrollTo(tree->model()->index(state.topRow, 0), QAbstractItemView::PositionAtTop);

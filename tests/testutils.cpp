@@ -104,6 +104,26 @@ void onNextModal(const char *className, std::function<void(QWidget *)> action)
     timer->start();
 }
 
+void answerFileDialog(const QString &folder, const QStringList &names)
+{
+    onNextModal([folder, names](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        dialog->setDirectory(folder);
+        if (!names.isEmpty()) {
+            QStringList quoted;
+            for (const QString &name : names)
+                quoted << QLatin1Char('"') + name + QLatin1Char('"');
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
+                ->setText(quoted.join(QLatin1Char(' ')));
+        }
+        static_cast<QDialog *>(dialog)->accept(); // protected in QFileDialog
+    });
+}
+
 void acceptSaveDialog(QWidget *dialog, const QString &path)
 {
     auto *fileDialog = qobject_cast<QFileDialog *>(dialog);
@@ -187,9 +207,10 @@ QStringList listState(const QTreeWidget *tree)
     QStringList rows;
     for (int index = 0; index < tree->topLevelItemCount(); ++index) {
         const QTreeWidgetItem *row = tree->topLevelItem(index);
-        QString text = QStringList({ row->text(ColFilename), row->text(ColRotateLeft),
-                                       row->text(ColRotateRight), row->text(ColPath) })
-                           .join(QLatin1Char(' '));
+        QStringList cells;
+        for (int column = ColFilename; column <= ColPath; ++column)
+            cells << row->text(column);
+        QString text = cells.join(QLatin1Char('|'));
         if (row->isSelected())
             text += QStringLiteral(" selected");
         if (tree->currentItem() == row)

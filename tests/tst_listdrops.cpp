@@ -191,11 +191,20 @@ void TestListDrops::mixedDropAddsWhatTheDialogsWouldAdd()
         QUrl::fromLocalFile(path(QStringLiteral("missing.png"))),
         QUrl::fromLocalFile(path(QStringLiteral("pics/a.png"))) }));
 
-    // Open Images with c.jpg and a.png and Open Folder on tree give these rows, in name order.
     QCOMPARE(relativePaths(),
         QStringList({ "tree/1.png", "tree/sub/2.JPG", "pics/a.png", "pics/c.jpg" }));
     QCOMPARE(statusBar->currentMessage(),
         QStringLiteral("Inserted images: 4; skipped: notes.txt, missing.png | Total images: 4"));
+
+    // Open Images with c.jpg and a.png and Open Folder on tree, in a window of their own, give
+    // the same rows.
+    MainWindow dialogs(path(QStringLiteral("dialogs.ini")));
+    TestUtils::answerFileDialog(path(QStringLiteral("pics")), { "c.jpg", "a.png" });
+    dialogs.addImages();
+    TestUtils::answerFileDialog(path(QStringLiteral("tree")));
+    dialogs.addFolder();
+    QCOMPARE(TestUtils::listState(list),
+        TestUtils::listState(dialogs.findChild<QTreeWidget *>(QStringLiteral("treeWidget"))));
 
     // One step, taken back at once.
     auto *undo = window->findChild<QAction *>(QStringLiteral("actionUndo"));

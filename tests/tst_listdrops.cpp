@@ -102,6 +102,7 @@ bool TestListDrops::drop(const QMimeData *data, const QPoint &position)
     QApplication::sendEvent(viewport, &move);
     QDropEvent dropped(position, actions, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &dropped);
+    QCoreApplication::processEvents(); // dropped files are added once the drop has ended
     return dropped.isAccepted();
 }
 

@@ -36,7 +36,10 @@ void MainWindow::setUpListEditing()
     connect(form->actionTurn_Right, &QAction::triggered, this, &MainWindow::turnRight);
     connect(form->actionNo_Turn, &QAction::triggered, this, &MainWindow::noTurn);
     connect(form->actionShow_In_Folder, &QAction::triggered, this, &MainWindow::showInFolder);
-    connect(form->treeWidget, &ImageListWidget::urlsDropped, this, &MainWindow::addDroppedUrls);
+    // Queued: a long folder search shows its progress dialog after the drop has ended, not
+    // while the program the files came from still waits for it.
+    connect(form->treeWidget, &ImageListWidget::urlsDropped, this, &MainWindow::addDroppedUrls,
+        Qt::QueuedConnection);
     connect(form->treeWidget, &ImageListWidget::selectedRowsDropped, this,
         &MainWindow::moveSelectedRowsTo);
 

@@ -1,6 +1,7 @@
 #include "testutils.h"
 
 #include "core/imageloading.h"
+#include "items/sortableitem.h"
 
 #include <QDialog>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <poppler-qt6.h>
 
@@ -25,6 +27,8 @@ void isolateUserFolders()
     qputenv("XDG_DATA_HOME", root + "/data");
     qputenv("XDG_CACHE_HOME", root + "/cache");
     qputenv("XDG_STATE_HOME", root + "/state");
+    // Test mode puts the standard folders under $HOME/.qttest, whatever the XDG variables say.
+    qputenv("HOME", root);
     qputenv("QT_QPA_PLATFORMTHEME", "");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -100,6 +104,26 @@ void onNextModal(const char *className, std::function<void(QWidget *)> action)
     timer->start();
 }
 
+void answerFileDialog(const QString &folder, const QStringList &names)
+{
+    onNextModal([folder, names](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        dialog->setDirectory(folder);
+        if (!names.isEmpty()) {
+            QStringList quoted;
+            for (const QString &name : names)
+                quoted << QLatin1Char('"') + name + QLatin1Char('"');
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
+                ->setText(quoted.join(QLatin1Char(' ')));
+        }
+        static_cast<QDialog *>(dialog)->accept(); // protected in QFileDialog
+    });
+}
+
 void acceptSaveDialog(QWidget *dialog, const QString &path)
 {
     auto *fileDialog = qobject_cast<QFileDialog *>(dialog);
@@ -167,6 +191,41 @@ QImage renderPage(Poppler::Document &document, int index, double dpi)
     if (!page)
         return QImage();
     return page->renderToImage(dpi, dpi).convertToFormat(QImage::Format_Grayscale8);
+}
+
+void appendRows(QTreeWidget *tree, const QStringList &names)
+{
+    for (const QString &name : names) {
+        auto *row = new SortableItem(tree);
+        row->setText(ColFilename, name);
+        row->setText(ColPath, QStringLiteral("/pictures/") + name);
+    }
+}
+
+QStringList listState(const QTreeWidget *tree)
+{
+    QStringList rows;
+    for (int index = 0; index < tree->topLevelItemCount(); ++index) {
+        const QTreeWidgetItem *row = tree->topLevelItem(index);
+        QStringList cells;
+        for (int column = ColFilename; column <= ColPath; ++column)
+            cells << row->text(column);
+        QString text = cells.join(QLatin1Char('|'));
+        if (row->isSelected())
+            text += QStringLiteral(" selected");
+        if (tree->currentItem() == row)
+            text += QStringLiteral(" current");
+        rows << text;
+    }
+    return rows;
+}
+
+QString listOrder(const QTreeWidget *tree)
+{
+    QStringList names;
+    for (int index = 0; index < tree->topLevelItemCount(); ++index)
+        names << tree->topLevelItem(index)->text(ColFilename);
+    return names.join(QLatin1Char(' '));
 }
 
 } // namespace TestUtils

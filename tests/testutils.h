@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+class QTreeWidget;
+
 namespace Poppler {
 class Document;
 }
@@ -46,6 +48,10 @@ void onNextModal(std::function<void(QWidget *)> action);
 // modal widget (a progress dialog on the way) pass.
 void onNextModal(const char *className, std::function<void(QWidget *)> action);
 
+// Answers the next file dialog: picks `names` in `folder` (Open Images) or, with no names,
+// `folder` itself (Open Folder). Any other modal widget is closed.
+void answerFileDialog(const QString &folder, const QStringList &names = {});
+
 // Types `path` into an open (non-native) save dialog and accepts it, as a user would; the
 // dialog's own check of the name is not bypassed.
 void acceptSaveDialog(QWidget *dialog, const QString &path);
@@ -66,6 +72,17 @@ QRect darkArea(const QImage &gray, int threshold = 128);
 
 // The mean gray level of `area` of a grayscale image.
 double meanGray(const QImage &gray, const QRect &area);
+
+// Rows of the picture list with their own names (and paths under /pictures/), appended
+// directly: a fixture, not a change the window could take back.
+void appendRows(QTreeWidget *tree, const QStringList &names);
+
+// The whole picture list as one comparable value: each row as its cells joined by "|", marked
+// " selected" and " current" where it is.
+QStringList listState(const QTreeWidget *tree);
+
+// The rows' names in list order, joined by spaces.
+QString listOrder(const QTreeWidget *tree);
 
 } // namespace TestUtils
 

@@ -26,7 +26,7 @@ private slots:
     void move();
     void moveKeepsTheMovedRowsInView();
     void removeDeletesTheSelectedRowsOnly();
-    void newEmptiesTheListOnly();
+    void newEmptiesTheListAndSaysHowToGetItBack();
     void search_data();
     void search();
 
@@ -206,7 +206,7 @@ void TestListEditing::removeDeletesTheSelectedRowsOnly()
     QCOMPARE(order(), QStringLiteral("ACEF"));
 }
 
-void TestListEditing::newEmptiesTheListOnly()
+void TestListEditing::newEmptiesTheListAndSaysHowToGetItBack()
 {
     addRows(QStringLiteral("ABC"));
     auto *preview = window->findChild<QLabel *>(QStringLiteral("previewLabel"));
@@ -219,7 +219,8 @@ void TestListEditing::newEmptiesTheListOnly()
     trigger("actionNew");
     QCOMPARE(tree->topLevelItemCount(), 0);
     QCOMPARE(preview->pixmap().size(), QSize(40, 30));
-    QCOMPARE(statusBar->currentMessage(), QStringLiteral("3 images added"));
+    QCOMPARE(statusBar->currentMessage(),
+        QStringLiteral("List emptied: 3 pictures. Undo with Ctrl+Z. | Total images: 0"));
 }
 
 void TestListEditing::search_data()

@@ -72,7 +72,8 @@ void TestMainWindow::toolBarOrder()
     }
     QCOMPARE(seen,
         QStringList({ "New", "Open Images", "Open Folder", "Remove", "Move Up", "Move Down",
-            "Start", "|", "Configure", "|", "   Search:  ", "[field]" }));
+            "Start", "|", "Configure", "|", "Undo", "Redo", "Restore the last list", "|",
+            "   Search:  ", "[field]" }));
     auto *field = window.findChild<QLineEdit *>();
     QCOMPARE(field->toolTip(), QStringLiteral("Searchfield"));
     QCOMPARE(

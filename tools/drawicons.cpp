@@ -131,6 +131,14 @@ void removeCross(QPainter &p)
     p.drawLine(QPointF(32, 16), QPointF(16, 32));
 }
 
+// The filled blue of every arrow.
+void drawBlueArrow(QPainter &p, const QPainterPath &arrow)
+{
+    p.setPen(QPen(QColor(20, 60, 150), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(QColor(50, 110, 220));
+    p.drawPath(arrow);
+}
+
 void arrowUp(QPainter &p)
 {
     QPainterPath arrow;
@@ -142,9 +150,7 @@ void arrowUp(QPainter &p)
     arrow.lineTo(16, 24);
     arrow.lineTo(4, 24);
     arrow.closeSubpath();
-    p.setPen(QPen(QColor(20, 60, 150), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(QColor(50, 110, 220));
-    p.drawPath(arrow);
+    drawBlueArrow(p, arrow);
 }
 
 void arrowDown(QPainter &p)
@@ -183,6 +189,42 @@ void wrench(QPainter &p)
     p.drawPath(shape.simplified().subtracted(jaw));
 }
 
+// A curved arrow that turns back to the left: Undo. Redo is its mirror image.
+void curvedArrowBack(QPainter &p)
+{
+    QPainterPath arc;
+    arc.moveTo(30, 42);
+    arc.cubicTo(46, 38, 46, 14, 20, 16);
+    p.setPen(QPen(QColor(20, 60, 150), 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(arc);
+    QPainterPath head;
+    head.moveTo(4, 16);
+    head.lineTo(22, 4);
+    head.lineTo(22, 28);
+    head.closeSubpath();
+    drawBlueArrow(p, head);
+}
+
+void curvedArrowForward(QPainter &p)
+{
+    p.translate(48, 0);
+    p.scale(-1, 1);
+    curvedArrowBack(p);
+}
+
+// A list sheet coming back: Restore the last list.
+void restoreList(QPainter &p)
+{
+    sheet(p, QRectF(14, 4, 28, 36));
+    p.setPen(QPen(QColor(120, 120, 130), 2.5, Qt::SolidLine, Qt::RoundCap));
+    for (int line = 0; line < 4; ++line)
+        p.drawLine(QPointF(19, 16 + 6 * line), QPointF(36, 16 + 6 * line));
+    p.scale(0.6, 0.6);
+    p.translate(0, 32);
+    curvedArrowBack(p);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -206,6 +248,9 @@ int main(int argc, char *argv[])
         { "down", 48, arrowDown },
         { "start", 48, lightning },
         { "configure", 48, wrench },
+        { "undo", 48, curvedArrowBack },
+        { "redo", 48, curvedArrowForward },
+        { "restore", 48, restoreList },
     };
     bool ok = true;
     for (const auto &icon : icons) {

@@ -3,6 +3,8 @@
 
 #include <QTreeWidgetItem>
 
+struct SavedRow;
+
 // Column indexes of a row of the image list.
 enum ImageColumn {
     ColFilename = 0,
@@ -20,5 +22,9 @@ public:
     explicit SortableItem(QTreeWidget *parent);
     bool operator<(const QTreeWidgetItem &other) const override;
 };
+
+// A row's cells as the list of the last session keeps them, and a row made from them again.
+SavedRow savedRowOf(const QTreeWidgetItem *row);
+SortableItem *rowFromSaved(const SavedRow &saved);
 
 #endif

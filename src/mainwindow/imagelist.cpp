@@ -1,10 +1,12 @@
-// Rows, preview, Open Images, Open Folder and row clicks.
+// Rows, preview, Open Images, Open Folder, dropped files and row clicks.
 #include "mainwindow/mainwindow.h"
 
 #include "core/folderwalk.h"
 #include "core/imageloading.h"
+#include "core/listsources.h"
 #include "core/rotation.h"
 #include "items/sortableitem.h"
+#include "mainwindow/listcommands.h"
 #include "mainwindow/mainwindowform.h"
 
 #include <QEventLoop>
@@ -70,7 +72,20 @@ std::optional<QStringList> walkWithProgress(
 
 } // namespace
 
-void MainWindow::insertImages(const QStringList &paths)
+void MainWindow::insertImages(const QStringList &paths, const QString &skipped)
+{
+    QString message = tr("Inserted images: %1").arg(paths.size());
+    if (!skipped.isEmpty())
+        message += tr("; skipped: %1").arg(skipped);
+    pushListCommand(new InsertRowsCommand(listCommandContext(),
+        tr("Insert %n pictures", nullptr, int(paths.size())), message,
+        [this, paths] { addRows(paths); }));
+
+    if (const QTreeWidgetItem *first = form->treeWidget->topLevelItem(0))
+        showPreview(first->text(ColPath));
+}
+
+void MainWindow::addRows(const QStringList &paths)
 {
     QTreeWidget *tree = form->treeWidget;
 
@@ -96,12 +111,6 @@ void MainWindow::insertImages(const QStringList &paths)
     }
     tree->addTopLevelItems(rows);
     tree->sortItems(ColFilename, Qt::AscendingOrder);
-
-    form->statusBar->showMessage(tr("Inserted images: %1 | Total images: %2")
-                                     .arg(paths.size())
-                                     .arg(tree->topLevelItemCount()));
-    if (const QTreeWidgetItem *first = tree->topLevelItem(0))
-        showPreview(first->text(ColPath));
 }
 
 void MainWindow::showPreview(const QString &path)
@@ -141,12 +150,42 @@ void MainWindow::addFolder()
         return;
     settings.lastDirectory = folder;
 
-    const QStringList namePatterns
-        = imageFilter.split(QLatin1Char(' '), Qt::KeepEmptyParts, Qt::CaseSensitive);
-    const std::optional<QStringList> files = walkWithProgress(
-        this, folderWalk ? folderWalk : FolderWalk(walkFolder), folder, namePatterns);
-    if (files)
+    if (const std::optional<QStringList> files = picturesInFolder(folder))
         insertImages(*files);
+}
+
+QStringList MainWindow::namePatterns() const
+{
+    return imageFilter.split(QLatin1Char(' '), Qt::KeepEmptyParts, Qt::CaseSensitive);
+}
+
+std::optional<QStringList> MainWindow::picturesInFolder(const QString &folder)
+{
+    return walkWithProgress(
+        this, folderWalk ? folderWalk : FolderWalk(walkFolder), folder, namePatterns());
+}
+
+// Files and folders dropped on the list are added as Open Images and Open Folder add them, in
+// one step; a cancelled folder search adds nothing, as in Open Folder.
+void MainWindow::addDroppedUrls(const QList<QUrl> &urls)
+{
+    const DroppedSources dropped = sortDroppedUrls(urls, namePatterns());
+    QStringList pictures = dropped.pictures;
+    for (const QString &folder : dropped.folders) {
+        const std::optional<QStringList> found = picturesInFolder(folder);
+        if (!found)
+            return;
+        pictures += *found;
+    }
+
+    const QString skipped = namesForStatus(dropped.skipped);
+    // Only things that are no pictures: the list, and its order, stay as they are.
+    if (pictures.isEmpty() && dropped.folders.isEmpty()) {
+        if (!skipped.isEmpty())
+            form->statusBar->showMessage(tr("Nothing added; skipped: %1").arg(skipped));
+        return;
+    }
+    insertImages(pictures, skipped);
 }
 
 void MainWindow::itemClicked(QTreeWidgetItem *item, int column)
@@ -155,11 +194,12 @@ void MainWindow::itemClicked(QTreeWidgetItem *item, int column)
     if (column != ColRotateLeft && column != ColRotateRight)
         return;
 
+    // A set box is cleared and the other left as it is; any other box is set and the other
+    // cleared.
     const int otherColumn = column == ColRotateLeft ? ColRotateRight : ColRotateLeft;
-    if (item->text(column) == QLatin1String("true")) {
-        item->setText(column, QStringLiteral("false"));
-        return;
-    }
-    item->setText(column, QStringLiteral("true"));
-    item->setText(otherColumn, QStringLiteral("false"));
+    const bool wasSet = item->text(column) == QLatin1String("true");
+    const QString clicked = wasSet ? QStringLiteral("false") : QStringLiteral("true");
+    const QString other = wasSet ? item->text(otherColumn) : QStringLiteral("false");
+    pushListCommand(new SetTurnCommand(listCommandContext(), { item },
+        column == ColRotateLeft ? clicked : other, column == ColRotateLeft ? other : clicked));
 }

@@ -1,92 +1,194 @@
-// New, Remove, Move Up, Move Down, search and Configure.
+// New, Remove, Move Up, Move Down, search and Configure; undo and redo, turning the selected
+// rows, rows dragged within the list, Show in folder, and the list of the last session.
 #include "mainwindow/mainwindow.h"
 
 #include "configdlg/configdlg.h"
+#include "core/listsources.h"
 #include "items/sortableitem.h"
+#include "mainwindow/listcommands.h"
 #include "mainwindow/mainwindowform.h"
 
-#include <QTreeWidget>
+#include <QAction>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QStatusBar>
+#include <QUndoStack>
 
-#include <algorithm>
 #include <utility>
 
-namespace {
-
-// The selected rows as blocks of adjacent indexes, top to bottom. The selection lists its
-// ranges in the order they were made (ctrl-click), so the indexes are sorted first.
-QList<std::pair<int, int>> selectedBlocks(const QTreeWidget *tree)
+void MainWindow::setUpListEditing()
 {
-    QList<int> rows;
-    const QList<QTreeWidgetItem *> selected = tree->selectedItems();
-    for (QTreeWidgetItem *item : selected)
-        rows << tree->indexOfTopLevelItem(item);
-    std::sort(rows.begin(), rows.end());
+    connect(form->actionUndo, &QAction::triggered, undoStack, &QUndoStack::undo);
+    connect(form->actionRedo, &QAction::triggered, undoStack, &QUndoStack::redo);
+    connect(undoStack, &QUndoStack::canUndoChanged, form->actionUndo, &QAction::setEnabled);
+    connect(undoStack, &QUndoStack::canRedoChanged, form->actionRedo, &QAction::setEnabled);
+    connect(undoStack, &QUndoStack::undoTextChanged, this, [this](const QString &text) {
+        form->actionUndo->setText(text.isEmpty() ? tr("Undo") : tr("Undo %1").arg(text));
+    });
+    connect(undoStack, &QUndoStack::redoTextChanged, this, [this](const QString &text) {
+        form->actionRedo->setText(text.isEmpty() ? tr("Redo") : tr("Redo %1").arg(text));
+    });
+    form->actionUndo->setEnabled(false);
+    form->actionRedo->setEnabled(false);
 
-    QList<std::pair<int, int>> blocks;
-    for (int row : std::as_const(rows)) {
-        if (!blocks.isEmpty() && blocks.last().second + 1 == row)
-            blocks.last().second = row;
-        else
-            blocks.append({ row, row });
-    }
-    return blocks;
+    connect(form->actionRestore_List, &QAction::triggered, this, &MainWindow::restoreLastList);
+    connect(form->actionTurn_Left, &QAction::triggered, this, &MainWindow::turnLeft);
+    connect(form->actionTurn_Right, &QAction::triggered, this, &MainWindow::turnRight);
+    connect(form->actionNo_Turn, &QAction::triggered, this, &MainWindow::noTurn);
+    connect(form->actionShow_In_Folder, &QAction::triggered, this, &MainWindow::showInFolder);
+    // Queued: a long folder search shows its progress dialog after the drop has ended, not
+    // while the program the files came from still waits for it.
+    connect(form->treeWidget, &ImageListWidget::urlsDropped, this, &MainWindow::addDroppedUrls,
+        Qt::QueuedConnection);
+    connect(form->treeWidget, &ImageListWidget::selectedRowsDropped, this,
+        &MainWindow::moveSelectedRowsTo);
+
+    lastList = loadLastList(lastListPath);
+    form->actionRestore_List->setEnabled(!lastList.isEmpty());
+    if (!lastList.isEmpty())
+        form->statusBar->showMessage(
+            tr("The last list (%n pictures) can be restored with Ctrl+Shift+T.", nullptr,
+                int(lastList.size())));
 }
 
-} // namespace
+ListCommandContext MainWindow::listCommandContext()
+{
+    return { form->treeWidget,
+        [this](ListChange change, const QString &what) { listChanged(change, what); } };
+}
+
+void MainWindow::pushListCommand(QUndoCommand *command)
+{
+    // A command that would change nothing is not a step: pushing it would also drop what
+    // could be redone.
+    if (command->isObsolete())
+        delete command;
+    else
+        undoStack->push(command);
+}
+
+void MainWindow::listChanged(ListChange change, const QString &what)
+{
+    const int total = form->treeWidget->topLevelItemCount();
+    form->actionRestore_List->setEnabled(total == 0 && !lastList.isEmpty());
+
+    QString message = what;
+    if (change == ListChange::Undone)
+        message = tr("Undone: %1").arg(what);
+    else if (change == ListChange::Redone)
+        message = tr("Redone: %1").arg(what);
+    if (!message.isEmpty())
+        form->statusBar->showMessage(tr("%1 | Total images: %2").arg(message).arg(total));
+}
+
+QString MainWindow::namesForStatus(const QStringList &names)
+{
+    constexpr int namesShown = 5;
+    QString text = names.mid(0, namesShown).join(QStringLiteral(", "));
+    if (names.size() > namesShown)
+        text += tr(" and %n more", nullptr, int(names.size() - namesShown));
+    return text;
+}
 
 void MainWindow::newProcess()
 {
-    form->treeWidget->clear();
+    pushListCommand(new ClearListCommand(listCommandContext()));
 }
 
 void MainWindow::removeImages()
 {
-    QTreeWidget *tree = form->treeWidget;
-    const QList<QTreeWidgetItem *> selected = tree->selectedItems();
-    for (QTreeWidgetItem *item : selected)
-        delete tree->takeTopLevelItem(tree->indexOfTopLevelItem(item));
+    pushListCommand(new RemoveRowsCommand(listCommandContext()));
 }
 
-// Each block of selected rows moves up one place: the unselected row just above it is taken
-// out and put back just below it. Only unselected rows are moved, so the selection survives;
-// a block at the top stays where it is.
 void MainWindow::moveUp()
 {
-    QTreeWidget *tree = form->treeWidget;
-    const QList<std::pair<int, int>> blocks = selectedBlocks(tree);
-    bool moved = false;
-    for (const auto &[first, last] : blocks) {
-        if (first == 0)
-            continue;
-        QTreeWidgetItem *above = tree->takeTopLevelItem(first - 1);
-        tree->insertTopLevelItem(last, above);
-        moved = true;
-    }
-    if (!moved)
-        return;
-    tree->scrollToItem(tree->topLevelItem(std::max(blocks.first().first - 1, 0)),
-        QAbstractItemView::EnsureVisible);
+    pushListCommand(new MoveRowsCommand(listCommandContext(), MoveRowsCommand::Up));
 }
 
-// The mirror image of moveUp: the unselected row just below each block goes above it.
 void MainWindow::moveDown()
 {
-    QTreeWidget *tree = form->treeWidget;
-    const QList<std::pair<int, int>> blocks = selectedBlocks(tree);
-    const int lastRow = tree->topLevelItemCount() - 1;
-    bool moved = false;
-    for (auto block = blocks.crbegin(); block != blocks.crend(); ++block) {
-        const auto &[first, last] = *block;
-        if (last == lastRow)
-            continue;
-        QTreeWidgetItem *below = tree->takeTopLevelItem(last + 1);
-        tree->insertTopLevelItem(first, below);
-        moved = true;
-    }
-    if (!moved)
+    pushListCommand(new MoveRowsCommand(listCommandContext(), MoveRowsCommand::Down));
+}
+
+void MainWindow::moveSelectedRowsTo(int row)
+{
+    pushListCommand(new MoveRowsCommand(listCommandContext(), row));
+}
+
+void MainWindow::setTurnOfSelection(const QString &rotateLeft, const QString &rotateRight)
+{
+    pushListCommand(new SetTurnCommand(
+        listCommandContext(), form->treeWidget->selectedItems(), rotateLeft, rotateRight));
+}
+
+void MainWindow::turnLeft()
+{
+    setTurnOfSelection(QStringLiteral("true"), QStringLiteral("false"));
+}
+
+void MainWindow::turnRight()
+{
+    setTurnOfSelection(QStringLiteral("false"), QStringLiteral("true"));
+}
+
+void MainWindow::noTurn()
+{
+    setTurnOfSelection(QStringLiteral("false"), QStringLiteral("false"));
+}
+
+void MainWindow::showInFolder()
+{
+    const QTreeWidget *tree = form->treeWidget;
+    const QTreeWidgetItem *row = tree->currentItem();
+    if (!row || !row->isSelected())
+        row = tree->selectedItems().value(0);
+    if (!row)
         return;
-    tree->scrollToItem(tree->topLevelItem(std::min(blocks.last().second + 1, lastRow)),
-        QAbstractItemView::EnsureVisible);
+    const QString folder = folderToShow(row->text(ColPath));
+    if (folder.isEmpty())
+        form->statusBar->showMessage(tr("Not found: %1").arg(row->text(ColPath)));
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void MainWindow::restoreLastList()
+{
+    if (lastList.isEmpty() || form->treeWidget->topLevelItemCount() > 0)
+        return;
+
+    QStringList missing;
+    for (const SavedRow &row : std::as_const(lastList)) {
+        if (!QFileInfo::exists(row.source))
+            missing << row.name;
+    }
+    const int count = int(lastList.size());
+    QString message = tr("Restored the last list: %n pictures", nullptr, count);
+    if (!missing.isEmpty())
+        message += tr("; not found (%n): ", nullptr, int(missing.size())) + namesForStatus(missing);
+
+    const QList<SavedRow> rows = lastList;
+    pushListCommand(new InsertRowsCommand(
+        listCommandContext(), tr("Restore the last list"), message, [this, rows] {
+            QList<QTreeWidgetItem *> items;
+            items.reserve(rows.size());
+            for (const SavedRow &row : rows)
+                items.append(rowFromSaved(row));
+            form->treeWidget->addTopLevelItems(items);
+        }));
+}
+
+void MainWindow::saveListForNextSession() const
+{
+    // An empty list keeps the one before: closing a window that was never filled loses nothing.
+    const QTreeWidget *tree = form->treeWidget;
+    const int count = tree->topLevelItemCount();
+    if (count == 0)
+        return;
+    QList<SavedRow> rows;
+    rows.reserve(count);
+    for (int row = 0; row < count; ++row)
+        rows.append(savedRowOf(tree->topLevelItem(row)));
+    saveLastList(rows, lastListPath);
 }
 
 void MainWindow::search(const QString &text)

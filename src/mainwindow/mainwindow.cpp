@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QUndoStack>
 
 MainWindow::MainWindow(QWidget *parent) : MainWindow(configFilePath(), parent) { }
 
@@ -21,7 +22,9 @@ MainWindow::MainWindow(const QString &configPath, QWidget *parent) :
     QMainWindow(parent),
     imageFilter(imageFilterPatterns()),
     form(new MainWindowForm),
-    configPath(configPath)
+    configPath(configPath),
+    undoStack(new QUndoStack(this)),
+    lastListPath(lastListFilePath())
 {
     form->setupForm(this);
     centerOnDesktop(this);
@@ -59,6 +62,7 @@ MainWindow::MainWindow(const QString &configPath, QWidget *parent) :
     connect(form->actionConfigure, &QAction::triggered, this, &MainWindow::configure);
     connect(form->treeWidget, &QTreeWidget::itemClicked, this, &MainWindow::itemClicked);
     connect(searchField, &QLineEdit::textChanged, this, &MainWindow::search);
+    setUpListEditing();
 
     settings = loadSettings(configPath);
 }
@@ -66,5 +70,9 @@ MainWindow::MainWindow(const QString &configPath, QWidget *parent) :
 MainWindow::~MainWindow()
 {
     saveSettings(settings, configPath);
+    saveListForNextSession();
+    // The steps go while the form is still there: dropping them updates the Undo and Redo
+    // actions, which the window reaches through the form.
+    undoStack->clear();
     delete form;
 }

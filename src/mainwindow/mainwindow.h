@@ -2,13 +2,20 @@
 #define MAINWINDOW_H
 
 #include "core/appsettings.h"
+#include "core/lastlist.h"
 
 #include <QMainWindow>
+#include <QUrl>
 
 #include <functional>
+#include <optional>
 
 class MainWindowForm;
 class QTreeWidgetItem;
+class QUndoCommand;
+class QUndoStack;
+struct ListCommandContext;
+enum class ListChange;
 
 class MainWindow : public QMainWindow
 {
@@ -21,7 +28,8 @@ public:
     explicit MainWindow(const QString &configPath, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    void insertImages(const QStringList &paths);
+    // One step that can be taken back; `skipped` names what a drop held that is no picture.
+    void insertImages(const QStringList &paths, const QString &skipped = QString());
     void showPreview(const QString &path);
 
 public slots:
@@ -36,11 +44,42 @@ public slots:
     void removeImages();
     void search(const QString &text);
 
+    void addDroppedUrls(const QList<QUrl> &urls);
+    void moveSelectedRowsTo(int row);
+    void turnLeft();
+    void turnRight();
+    void noTurn();
+    void showInFolder();
+    void restoreLastList();
+
 private:
+    // The one step that makes rows: rows for the pictures at `paths` join the list, which is
+    // then put in order.
+    void addRows(const QStringList &paths);
+    // The pictures in a folder tree as Open Folder finds them; nothing when the search is
+    // cancelled.
+    std::optional<QStringList> picturesInFolder(const QString &folder);
+    QStringList namePatterns() const;
+
+    void setUpListEditing();
+    ListCommandContext listCommandContext();
+    void pushListCommand(QUndoCommand *command);
+    void setTurnOfSelection(const QString &rotateLeft, const QString &rotateRight);
+    // Every change of the list passes here: the status bar says what happened and how many
+    // pictures the list now holds.
+    void listChanged(ListChange change, const QString &what);
+    void saveListForNextSession() const;
+    // A few names for the status bar, and how many more there are.
+    static QString namesForStatus(const QStringList &names);
+
     QString imageFilter;
     MainWindowForm *form;
     AppSettings settings;
     const QString configPath;
+    QUndoStack *undoStack;
+    // The list of the last session, until the window closes, and where it is kept.
+    const QString lastListPath;
+    QList<SavedRow> lastList;
 
     // Open Folder's walk of the folder tree; empty means walkFolder (core/folderwalk.h). Tests
     // put a walk of their own here to hold it at will and so reach its progress dialog.

@@ -17,10 +17,19 @@ QAction *createAction(QMainWindow *window, const char *objectName, const char *i
 {
     auto *action = new QAction(window);
     action->setObjectName(QLatin1String(objectName));
-    QIcon icon;
-    icon.addFile(QLatin1String(iconFile), QSize(), QIcon::Normal, QIcon::Off);
-    action->setIcon(icon);
+    if (iconFile) {
+        QIcon icon;
+        icon.addFile(QLatin1String(iconFile), QSize(), QIcon::Normal, QIcon::Off);
+        action->setIcon(icon);
+    }
     return action;
+}
+
+QAction *createSeparator(QMainWindow *window)
+{
+    auto *separator = new QAction(window);
+    separator->setSeparator(true);
+    return separator;
 }
 
 QString tr(const char *text)
@@ -55,7 +64,7 @@ void MainWindowForm::setupForm(QMainWindow *window)
     horizontalLayout->setSpacing(6);
     horizontalLayout->setContentsMargins(0, 0, 0, 0);
 
-    treeWidget = new QTreeWidget(horizontalLayoutWidget);
+    treeWidget = new ImageListWidget(horizontalLayoutWidget);
     auto *headerItem = new QTreeWidgetItem();
     headerItem->setText(0, QStringLiteral("Filename"));
     treeWidget->setHeaderItem(headerItem);
@@ -87,6 +96,22 @@ void MainWindowForm::setupForm(QMainWindow *window)
     mainToolBar->addSeparator();
     mainToolBar->addAction(actionConfigure);
     mainToolBar->addSeparator();
+
+    actionUndo = createAction(window, "actionUndo", ":/images/undo.png");
+    actionRedo = createAction(window, "actionRedo", ":/images/redo.png");
+    actionRestore_List = createAction(window, "actionRestore_List", ":/images/restore.png");
+    actionTurn_Left = createAction(window, "actionTurn_Left", nullptr);
+    actionTurn_Right = createAction(window, "actionTurn_Right", nullptr);
+    actionNo_Turn = createAction(window, "actionNo_Turn", nullptr);
+    actionShow_In_Folder = createAction(window, "actionShow_In_Folder", nullptr);
+    mainToolBar->addAction(actionUndo);
+    mainToolBar->addAction(actionRedo);
+    mainToolBar->addAction(actionRestore_List);
+    mainToolBar->addSeparator();
+    // The rows' context menu; its actions also give their shortcuts to the whole window.
+    treeWidget->setContextMenuPolicy(Qt::ActionsContextMenu);
+    treeWidget->addActions({ actionTurn_Left, actionTurn_Right, actionNo_Turn,
+        createSeparator(window), actionRemove, createSeparator(window), actionShow_In_Folder });
 
     retranslateForm(window);
     QMetaObject::connectSlotsByName(window);
@@ -120,4 +145,18 @@ void MainWindowForm::retranslateForm(QMainWindow *window)
     header->setText(2, tr("O"));
     header->setText(1, tr("Dimension"));
     previewLabel->setText(QString());
+
+    actionUndo->setText(tr("Undo"));
+    actionUndo->setShortcut(QKeySequence(tr("Ctrl+Z")));
+    actionRedo->setText(tr("Redo"));
+    actionRedo->setShortcuts({ QKeySequence(tr("Ctrl+Shift+Z")), QKeySequence(tr("Ctrl+Y")) });
+    actionRestore_List->setText(tr("Restore the last list"));
+    actionRestore_List->setShortcut(QKeySequence(tr("Ctrl+Shift+T")));
+    actionTurn_Left->setText(tr("Turn left"));
+    actionTurn_Left->setShortcut(QKeySequence(tr("[")));
+    actionTurn_Right->setText(tr("Turn right"));
+    actionTurn_Right->setShortcut(QKeySequence(tr("]")));
+    actionNo_Turn->setText(tr("No turn"));
+    actionNo_Turn->setShortcut(QKeySequence(tr("0")));
+    actionShow_In_Folder->setText(tr("Show in folder"));
 }

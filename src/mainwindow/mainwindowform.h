@@ -1,13 +1,14 @@
 #ifndef MAINWINDOWFORM_H
 #define MAINWINDOWFORM_H
 
+#include "items/imagelistwidget.h"
+
 class QAction;
 class QHBoxLayout;
 class QLabel;
 class QMainWindow;
 class QStatusBar;
 class QToolBar;
-class QTreeWidget;
 class QWidget;
 
 // The main window's widgets and actions, built in code. Holds non-owning pointers only: every
@@ -29,10 +30,19 @@ public:
     QWidget *centralWidget = nullptr;
     QWidget *horizontalLayoutWidget = nullptr;
     QHBoxLayout *horizontalLayout = nullptr;
-    QTreeWidget *treeWidget = nullptr;
+    ImageListWidget *treeWidget = nullptr;
     QLabel *previewLabel = nullptr;
     QToolBar *mainToolBar = nullptr;
     QStatusBar *statusBar = nullptr;
+
+    // Taking changes of the list back, turning the selected rows, the rows' context menu.
+    QAction *actionUndo = nullptr;
+    QAction *actionRedo = nullptr;
+    QAction *actionRestore_List = nullptr;
+    QAction *actionTurn_Left = nullptr;
+    QAction *actionTurn_Right = nullptr;
+    QAction *actionNo_Turn = nullptr;
+    QAction *actionShow_In_Folder = nullptr;
 };
 
 #endif

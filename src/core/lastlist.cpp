@@ -1,0 +1,86 @@
+#include "lastlist.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+// JSON keeps any character a path can hold (tabs, line breaks) without escaping rules of our own.
+const QLatin1String formatKey("format");
+const QLatin1String formatName("paginor-list-1");
+const QLatin1String rowsKey("rows");
+
+QJsonObject toJson(const SavedRow &row)
+{
+    return QJsonObject { { QLatin1String("source"), row.source },
+        { QLatin1String("name"), row.name }, { QLatin1String("dimension"), row.dimension },
+        { QLatin1String("orientation"), row.orientation },
+        { QLatin1String("rotateLeft"), row.rotateLeft },
+        { QLatin1String("rotateRight"), row.rotateRight } };
+}
+
+} // namespace
+
+bool SavedRow::operator==(const SavedRow &other) const
+{
+    return source == other.source && name == other.name && dimension == other.dimension
+        && orientation == other.orientation && rotateLeft == other.rotateLeft
+        && rotateRight == other.rotateRight;
+}
+
+QString lastListFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+        + QStringLiteral("/last-list.json");
+}
+
+bool saveLastList(const QList<SavedRow> &rows, const QString &path, QString *error)
+{
+    QJsonArray array;
+    for (const SavedRow &row : rows)
+        array.append(toJson(row));
+    const QJsonObject document { { formatKey, formatName }, { rowsKey, array } };
+
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QJsonDocument(document).toJson(QJsonDocument::Compact));
+        if (file.commit())
+            return true;
+    }
+    if (error)
+        *error = file.errorString();
+    return false;
+}
+
+QList<SavedRow> loadLastList(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonObject document = QJsonDocument::fromJson(file.readAll()).object();
+    if (document.value(formatKey).toString() != formatName)
+        return {};
+
+    QList<SavedRow> rows;
+    const QJsonArray array = document.value(rowsKey).toArray();
+    rows.reserve(array.size());
+    for (const QJsonValue &value : array) {
+        const QJsonObject row = value.toObject();
+        const QString source = row.value(QLatin1String("source")).toString();
+        if (source.isEmpty())
+            continue;
+        rows.append({ source, row.value(QLatin1String("name")).toString(),
+            row.value(QLatin1String("dimension")).toString(),
+            row.value(QLatin1String("orientation")).toString(),
+            row.value(QLatin1String("rotateLeft")).toString(),
+            row.value(QLatin1String("rotateRight")).toString() });
+    }
+    return rows;
+}

@@ -6,15 +6,13 @@
 // Generates the pictures into a temporary folder, then prints the median time of each way for
 // N = 100, 1000 and 10000, the ratio between them and how each grows with N.
 
+#include "benchpictures.h"
 #include "core/imageloading.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
-#include <QPainter>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -24,62 +22,6 @@
 namespace {
 
 QTextStream out(stdout);
-
-// A picture with a photo's mix of smooth areas and detail, so that JPEG has real work to do.
-QImage photoLike(const QSize &size, quint32 seed)
-{
-    QImage image(size, QImage::Format_RGB32);
-    QRandomGenerator random(seed);
-    QLinearGradient gradient(0, 0, size.width(), size.height());
-    gradient.setColorAt(0, QColor::fromHsv(int(random.bounded(360)), 120, 220));
-    gradient.setColorAt(1, QColor::fromHsv(int(random.bounded(360)), 200, 60));
-    QPainter painter(&image);
-    painter.fillRect(image.rect(), gradient);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < 60; ++i) {
-        painter.setBrush(QColor::fromRgb(random.generate() | 0xff000000u));
-        painter.setPen(Qt::NoPen);
-        const int w = int(random.bounded(size.width() / 4)) + 4;
-        painter.drawEllipse(
-            int(random.bounded(size.width())), int(random.bounded(size.height())), w, w * 2 / 3);
-    }
-    painter.end();
-    for (int y = 0; y < size.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const int noise = int(random.bounded(17)) - 8;
-            const QRgb p = line[x];
-            line[x] = qRgb(qBound(0, qRed(p) + noise, 255), qBound(0, qGreen(p) + noise, 255),
-                qBound(0, qBlue(p) + noise, 255));
-        }
-    }
-    return image;
-}
-
-// Writes `count` pictures: a few distinct ones, copied under new names (the content of each
-// copy is read afresh, as different files would be). Mostly JPEG, one in ten PNG.
-QStringList makePictures(const QString &folder, int count, const QSize &size)
-{
-    constexpr int distinct = 20;
-    QStringList originals;
-    for (int i = 0; i < distinct; ++i) {
-        const bool png = i % 10 == 9;
-        const QString path = QDir(folder).filePath(
-            QStringLiteral("original%1.%2").arg(i).arg(png ? "png" : "jpg"));
-        photoLike(size, quint32(i + 1)).save(path, nullptr, png ? -1 : 90);
-        originals << path;
-    }
-    QStringList paths;
-    for (int i = 0; i < count; ++i) {
-        const QString &original = originals.at(i % distinct);
-        const QString path = QDir(folder).filePath(QStringLiteral("p%1.%2")
-                                                       .arg(i, 5, 10, QLatin1Char('0'))
-                                                       .arg(QFileInfo(original).suffix()));
-        QFile::copy(original, path);
-        paths << path;
-    }
-    return paths;
-}
 
 double medianMs(int repetitions, const std::function<void()> &run)
 {

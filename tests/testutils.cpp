@@ -1,5 +1,6 @@
 #include "testutils.h"
 
+#include "app/translations.h"
 #include "core/imageloading.h"
 #include "items/sortableitem.h"
 
@@ -16,6 +17,12 @@
 #include <QTreeWidget>
 
 #include <poppler-qt6.h>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace TestUtils {
 
@@ -41,6 +48,7 @@ void setUpTestApplication()
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
     QCoreApplication::setOrganizationName(QStringLiteral("Orlventa"));
     setUpImageReading();
+    installTranslations();
 }
 
 QString writeImage(const QString &dir, const QString &name, const QSize &size, const QColor &color,
@@ -74,12 +82,30 @@ QString writeFile(const QString &dir, const QString &name, const QByteArray &byt
     return path;
 }
 
+namespace {
+
+// The modal widget on top, or else a dialog shown without modality (the progress of a long
+// job, which leaves the window free to be closed).
+QWidget *shownDialog()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window->isVisible() && qobject_cast<QDialog *>(window))
+            return window;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void onNextModal(std::function<void(QWidget *)> action)
 {
     auto *timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
+        if (QWidget *modal = shownDialog()) {
             timer->stop();
             timer->deleteLater();
             action(modal);
@@ -94,7 +120,7 @@ void onNextModal(const char *className, std::function<void(QWidget *)> action)
     timer->setInterval(10);
     const QByteArray wanted(className);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, action, wanted] {
-        QWidget *modal = QApplication::activeModalWidget();
+        QWidget *modal = shownDialog();
         if (modal && modal->inherits(wanted.constData())) {
             timer->stop();
             timer->deleteLater();
@@ -175,6 +201,49 @@ void closeNextModal(QString *className, QString *messageText)
             dialog->reject();
         }
     });
+}
+
+HeldPicture::HeldPicture(const QString &path) : file(path)
+{
+#ifdef Q_OS_UNIX
+    valid = ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+#endif
+}
+
+HeldPicture::~HeldPicture()
+{
+    stopping = true;
+    if (opener.joinable())
+        opener.join();
+}
+
+bool HeldPicture::isValid() const
+{
+    return valid;
+}
+
+QString HeldPicture::path() const
+{
+    return file;
+}
+
+void HeldPicture::release()
+{
+#ifdef Q_OS_UNIX
+    if (!valid || opener.joinable())
+        return;
+    // A reader waits for a writer to open the pipe; one that opens and closes it at once lets it
+    // through with nothing to read. Keep doing so for every later reader.
+    opener = std::thread([this] {
+        const QByteArray name = QFile::encodeName(file);
+        do {
+            const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } while (!stopping);
+    });
+#endif
 }
 
 std::unique_ptr<Poppler::Document> openPdf(const QString &path)

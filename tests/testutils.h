@@ -9,8 +9,10 @@
 #include <QString>
 #include <QTest>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 class QTreeWidget;
 
@@ -41,11 +43,12 @@ QString writeMarkedPicture(const QString &dir);
 QString writeFile(const QString &dir, const QString &name, const QByteArray &bytes);
 
 // Runs `action` on the next modal widget (a dialog opened by exec() or a static QFileDialog
-// call) as soon as it appears. Call it right before the call that opens the dialog.
+// call) as soon as it appears, or on a dialog shown without modality (the progress of a long
+// job) when no modal widget is up. Call it right before the call that opens the dialog.
 void onNextModal(std::function<void(QWidget *)> action);
 
-// Like onNextModal, but waits for a modal widget that inherits `className` and lets any other
-// modal widget (a progress dialog on the way) pass.
+// Like onNextModal, but waits for a dialog that inherits `className` and lets any other (a
+// progress dialog on the way) pass.
 void onNextModal(const char *className, std::function<void(QWidget *)> action);
 
 // Answers the next file dialog: picks `names` in `folder` (Open Images) or, with no names,
@@ -59,6 +62,28 @@ void acceptSaveDialog(QWidget *dialog, const QString &path);
 // Records the class of the next modal widget and, for a message box, its text; then accepts the
 // message box or rejects any other dialog.
 void closeNextModal(QString *className, QString *messageText);
+
+// A picture file that keeps whoever reads it waiting until release(): a named pipe. It holds a
+// PDF run at its page for as long as a test needs. Unix only: elsewhere isValid() is false.
+class HeldPicture
+{
+public:
+    explicit HeldPicture(const QString &path);
+    ~HeldPicture();
+    HeldPicture(const HeldPicture &) = delete;
+    HeldPicture &operator=(const HeldPicture &) = delete;
+
+    bool isValid() const;
+    QString path() const;
+    // From now on every reader gets through at once (reading nothing).
+    void release();
+
+private:
+    QString file;
+    bool valid = false;
+    std::atomic_bool stopping { false };
+    std::thread opener;
+};
 
 // Opens a PDF with poppler (an independent reader); null when it is not a readable PDF.
 std::unique_ptr<Poppler::Document> openPdf(const QString &path);

@@ -1,6 +1,7 @@
 #include "testutils.h"
 
 #include "app/appshell.h"
+#include "app/windowplacement.h"
 #include "core/settingsfile.h"
 
 #include <QFile>
@@ -17,6 +18,8 @@ private slots:
     void centeredPosition();
     void centerOnDesktopMovesTheWidget();
     void centerOnDesktopIgnoresNull();
+    void keptWithin_data();
+    void keptWithin();
     void appDirPathEndsWithSeparator();
     void configFileBesideAWritableApplication();
     void configFileBesideAReadOnlyApplicationWhenItExists();
@@ -57,6 +60,39 @@ void TestAppShell::centerOnDesktopMovesTheWidget()
 void TestAppShell::centerOnDesktopIgnoresNull()
 {
     centerOnDesktop(nullptr); // must simply return
+}
+
+void TestAppShell::keptWithin_data()
+{
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("expected");
+
+    const QRect desktop(0, 0, 1920, 1200);
+    QTest::newRow("fits, stays") << QRect(560, 350, 800, 500) << desktop
+                                 << QRect(560, 350, 800, 500);
+    QTest::newRow("exactly the screen") << desktop << desktop << desktop;
+    QTest::newRow("off to the right and below")
+        << QRect(1500, 900, 800, 500) << desktop << QRect(1120, 700, 800, 500);
+    QTest::newRow("negative position")
+        << QRect(-50, -20, 800, 500) << desktop << QRect(0, 0, 800, 500);
+    // 800 x 500 at scale factor 2 on a 1366 x 768 screen, centred as the desktop's size says.
+    QTest::newRow("larger than the screen")
+        << QRect(-458, -308, 1600, 1000) << QRect(0, 0, 683, 384) << QRect(0, 0, 683, 384);
+    QTest::newRow("wider only") << QRect(-100, 50, 1500, 300) << QRect(0, 0, 1366, 768)
+                                << QRect(0, 50, 1366, 300);
+    QTest::newRow("below a top panel")
+        << QRect(100, 0, 800, 500) << QRect(0, 32, 1920, 1168) << QRect(100, 32, 800, 500);
+    QTest::newRow("second screen to the right")
+        << QRect(3000, 100, 800, 500) << QRect(1920, 0, 1280, 1024) << QRect(2400, 100, 800, 500);
+}
+
+void TestAppShell::keptWithin()
+{
+    QFETCH(QRect, frame);
+    QFETCH(QRect, available);
+    QFETCH(QRect, expected);
+    QCOMPARE(::keptWithin(frame, available), expected);
 }
 
 void TestAppShell::appDirPathEndsWithSeparator()

@@ -10,8 +10,8 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
-#include <QGroupBox>
 #include <QEventLoop>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -212,7 +212,7 @@ void TestConfigDlg::richTextLabels()
         QStringLiteral("Auto Select Mode:\n"
                        "If selected the application will after loading some pictures\n"
                        "automatically select RL (Rotate Left) or RR (Rotate Right) \n"
-                       "for horizontal pictures ."));
+                       "for horizontal pictures."));
     QCOMPARE(visibleText(form.labelFP),
         QStringLiteral("Fast Preview:\n"
                        "If checked the application uses a faster but worse algorithm \n"

@@ -17,15 +17,6 @@
 
 #include <poppler-qt6.h>
 
-#include <atomic>
-#include <thread>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 class TestGenerate : public QObject
 {
     Q_OBJECT
@@ -227,25 +218,21 @@ void TestGenerate::unwritableTargetIsReported()
 
 void TestGenerate::cancelDuringRunKeepsOldFile()
 {
-#ifndef Q_OS_UNIX
-    QSKIP("holds the run with a named pipe");
-#else
-    // The second picture is a named pipe: reading it waits until the test lets it through, so
-    // Cancel is certain to come while the run is going.
-    const QString pipe = sandbox->filePath(QStringLiteral("held.png"));
-    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // Reading the second picture waits until the test lets it through, so Cancel is certain to
+    // come while the run is going.
+    TestUtils::HeldPicture held(sandbox->filePath(QStringLiteral("held.png")));
+    if (!held.isValid())
+        QSKIP("holds the run with a named pipe");
     const QByteArray old("an older document");
     const QString target = TestUtils::writeFile(startFolder, QStringLiteral("book.pdf"), old);
     const QStringList before = entries(startFolder);
 
     auto window = std::make_unique<MainWindow>(configPath);
     addRow(*window, TestUtils::writeImage(sandbox->path(), "a.png", QSize(20, 20)));
-    addRow(*window, pipe);
+    addRow(*window, held.path());
     for (int i = 0; i < 4; ++i)
         addRow(*window, TestUtils::writeImage(sandbox->path(), "b.png", QSize(20, 20)));
 
-    std::atomic_bool released { false };
-    std::thread release;
     QString statesDuringRun;
     TestUtils::onNextModal([&](QWidget *dialog) {
         TestUtils::onNextModal("QMessageBox", [&](QWidget *box) {
@@ -255,30 +242,17 @@ void TestGenerate::cancelDuringRunKeepsOldFile()
                 statesDuringRun = controlStates(*window);
                 // As the user does it: cancel() alone would not emit canceled().
                 progress->findChild<QPushButton *>()->click();
-                // Let every reader of the pipe through until the run is over.
-                release = std::thread([&] {
-                    while (!released) {
-                        const int fd
-                            = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
-                        if (fd >= 0)
-                            ::close(fd);
-                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                    }
-                });
+                held.release();
             });
         });
         TestUtils::acceptSaveDialog(dialog, target);
     });
     window->generate();
-    released = true;
-    if (release.joinable())
-        release.join();
 
     QCOMPARE(statesDuringRun, QStringLiteral("000000001"));
     QCOMPARE(controlStates(*window), QStringLiteral("111111111"));
     QCOMPARE(contents(target), old);
     QCOMPARE(entries(startFolder), before);
-#endif
 }
 
 void TestGenerate::impossibleSettingsRefusedBeforeDialog_data()

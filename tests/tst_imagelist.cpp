@@ -394,6 +394,8 @@ void TestImageList::openFolder()
     QCOMPARE(relativePaths(),
         QStringList(
             { "root/1.png", "root/sub/2.JPG", "root/holiday.png/4.png", "root/scan.tiff" }));
+    // Sizes read during the search, off the GUI thread, are those of the pictures.
+    QCOMPARE(columnOf(ColDimension), QStringList(4, QStringLiteral("4x3")));
     QCOMPARE(statusBar->currentMessage(), QStringLiteral("Inserted images: 4 | Total images: 4"));
     QCOMPARE(window->settings.lastDirectory, path("root"));
 }

@@ -1,11 +1,13 @@
 #include "testutils.h"
 
+#include "app/appshell.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -27,6 +29,8 @@ private slots:
     void singleKeysOfTwoKeySequencesTriggerNothing();
     void lettersTypedInTheSearchFieldStayThere();
     void settingsLoadedAtStartAndSavedAtExit();
+    void placeRememberedOnlyWhenChanged_data();
+    void placeRememberedOnlyWhenChanged();
 
 private:
     QTemporaryDir sandbox;
@@ -76,8 +80,8 @@ void TestMainWindow::toolBarOrder()
             "   Search:  ", "[field]" }));
     auto *field = window.findChild<QLineEdit *>();
     QCOMPARE(field->toolTip(), QStringLiteral("Searchfield"));
-    QCOMPARE(
-        window.findChild<QAction *>("actionConfigure")->toolTip(), QStringLiteral("Configure"));
+    QCOMPARE(window.findChild<QAction *>("actionConfigure")->toolTip(),
+        QStringLiteral("Configure — display, turning and preview settings (C)"));
 }
 
 void TestMainWindow::listColumns()
@@ -203,6 +207,54 @@ void TestMainWindow::settingsLoadedAtStartAndSavedAtExit()
     QCOMPARE(ini.value("DisplayWidth").toInt(), 1072);
     QCOMPARE(ini.value("DisplayHeight").toInt(), 935);
     QVERIFY(!ini.contains("Stray"));
+}
+
+void TestMainWindow::placeRememberedOnlyWhenChanged_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QPoint>("position"); // where the next start puts the window
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("maximised");
+
+    const QSize desktop = QGuiApplication::primaryScreen()->virtualGeometry().size();
+    const QPoint centred = centeredPosition(desktop, QSize(800, 500));
+    QTest::newRow("untouched") << "" << centred << QSize(800, 500) << false;
+    QTest::newRow("moved") << "move" << QPoint(100, 120) << QSize(800, 500) << false;
+    QTest::newRow("resized") << "resize" << centred << QSize(1000, 650) << false;
+    QTest::newRow("maximised") << "maximise" << centred << QSize(800, 500) << true;
+}
+
+void TestMainWindow::placeRememberedOnlyWhenChanged()
+{
+    QFETCH(QString, change);
+    QFETCH(QPoint, position);
+    QFETCH(QSize, size);
+    QFETCH(bool, maximised);
+
+    {
+        MainWindow window(configPath());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (change == QLatin1String("move"))
+            window.move(100, 120);
+        else if (change == QLatin1String("resize"))
+            window.resize(1000, 650);
+        else if (change == QLatin1String("maximise"))
+            window.showMaximized();
+        QTRY_COMPARE(window.isMaximized(), maximised);
+    }
+    // A user who changes nothing keeps the six keys.
+    QCOMPARE(QSettings(configPath(), QSettings::IniFormat).contains("WindowGeometry"),
+        !change.isEmpty());
+
+    MainWindow next(configPath());
+    next.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&next));
+    QTRY_COMPARE(next.isMaximized(), maximised);
+    if (maximised)
+        next.showNormal();
+    QTRY_COMPARE(next.pos(), position);
+    QCOMPARE(next.size(), size);
 }
 
 PAGINOR_TEST_MAIN(TestMainWindow)

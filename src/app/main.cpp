@@ -1,3 +1,4 @@
+#include "app/translations.h"
 #include "core/imageloading.h"
 #include "mainwindow/mainwindow.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
     QCoreApplication::setOrganizationName(QStringLiteral("Orlventa"));
     setUpImageReading();
+    installTranslations();
 
     int result = 0;
     {

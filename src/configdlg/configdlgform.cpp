@@ -154,7 +154,7 @@ void ConfigDlgForm::retranslateForm(QDialog *dialog)
         "<span style=\" font-style:italic;\">RL</span> (Rotate Left) or "
         "<span style=\" font-style:italic;\">RR</span> (Rotate Right) </p>\n"
         "<p align=\"justify\" style=\" margin-top:0px; margin-bottom:0px; margin-left:0px; "
-        "margin-right:0px; -qt-block-indent:0; text-indent:0px;\">for horizontal pictures .</p>\n"
+        "margin-right:0px; -qt-block-indent:0; text-indent:0px;\">for horizontal pictures.</p>\n"
         "</body></html>"));
     comboBoxAS->clear();
     comboBoxAS->insertItems(0, { tr("Rotate Left"), tr("Rotate Right"), tr("None") });

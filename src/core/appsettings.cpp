@@ -50,6 +50,7 @@ AppSettings loadSettings(const QString &iniPath)
     settings.displayDpi = ini.value(QStringLiteral("DisplayDpi"), 157.52).toDouble();
     settings.displayHeight = ini.value(QStringLiteral("DisplayHeight"), 935).toInt();
     settings.displayWidth = ini.value(QStringLiteral("DisplayWidth"), 768).toInt();
+    settings.windowGeometry = ini.value(QStringLiteral("WindowGeometry")).toByteArray();
     return settings;
 }
 
@@ -63,6 +64,8 @@ bool saveSettings(const AppSettings &settings, const QString &iniPath, QString *
     ini.setValue(QStringLiteral("DisplayDpi"), settings.displayDpi);
     ini.setValue(QStringLiteral("DisplayHeight"), settings.displayHeight);
     ini.setValue(QStringLiteral("DisplayWidth"), settings.displayWidth);
+    const AppSettings defaults;
+    setUnlessDefault(ini, "WindowGeometry", settings.windowGeometry, defaults.windowGeometry);
     ini.sync();
 
     if (ini.status() == QSettings::NoError)

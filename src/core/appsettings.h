@@ -1,6 +1,7 @@
 #ifndef APPSETTINGS_H
 #define APPSETTINGS_H
 
+#include <QByteArray>
 #include <QDir>
 #include <QString>
 
@@ -16,6 +17,8 @@ struct AppSettings
     int displayWidth = 768;
     bool fastPreview = false;
     QString lastDirectory = QDir::homePath();
+    // The window's place and size (QWidget::saveGeometry), kept only once the user changed them.
+    QByteArray windowGeometry;
 };
 
 // The texts under which the rule is stored: "RR", "RL", anything else is "NONE".

@@ -44,12 +44,30 @@ QSize imageSize(const QString &path)
     return size.isValid() && !size.isEmpty() ? size : QSize(0, 0);
 }
 
-QImage loadImage(const QString &path, const QSize &atLeast, QSize *fullSize)
+QList<QSize> imageSizes(const QStringList &paths, const std::function<bool()> &keepGoing)
+{
+    QList<QSize> sizes;
+    sizes.reserve(paths.size());
+    for (const QString &path : paths) {
+        if (keepGoing && !keepGoing())
+            break;
+        sizes.append(imageSize(path));
+    }
+    return sizes;
+}
+
+QImage loadImage(
+    const QString &path, const QSize &atLeast, QSize *fullSize, Qt::TransformationMode reduction)
 {
     QImageReader reader(path);
     QSize reducedFrom;
+    const bool fast = reduction == Qt::FastTransformation;
+    // Below this quality the JPEG reader uses its fast IDCT and plain pixel dropping.
+    if (fast)
+        reader.setQuality(0);
     if (atLeast.isValid() && !atLeast.isEmpty()
-        && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        && reader.supportsOption(QImageIOHandler::ScaledSize)
+        && (!fast || reader.format() == "jpeg")) {
         const QSize full = headerSize(reader);
         if (exceedsAllocationLimit(full))
             return QImage();

@@ -3,7 +3,40 @@
 #include "core/lastlist.h"
 #include "core/nameorder.h"
 
+#include <QCoreApplication>
+
 SortableItem::SortableItem(QTreeWidget *parent) : QTreeWidgetItem(parent) { }
+
+namespace {
+
+bool isRotationCell(int column)
+{
+    return column == ColRotateLeft || column == ColRotateRight;
+}
+
+} // namespace
+
+QVariant SortableItem::data(int column, int role) const
+{
+    if (isRotationCell(column)) {
+        if (role == Qt::CheckStateRole)
+            return text(column) == QLatin1String("true") ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::AccessibleTextRole)
+            return column == ColRotateLeft
+                ? QCoreApplication::translate("SortableItem", "Turn left")
+                : QCoreApplication::translate("SortableItem", "Turn right");
+    }
+    return QTreeWidgetItem::data(column, role);
+}
+
+// The item delegate would store a check state of its own on a click or a key; the flag stays
+// the cell's text.
+void SortableItem::setData(int column, int role, const QVariant &value)
+{
+    if (isRotationCell(column) && role == Qt::CheckStateRole)
+        return;
+    QTreeWidgetItem::setData(column, role, value);
+}
 
 bool SortableItem::operator<(const QTreeWidgetItem &other) const
 {

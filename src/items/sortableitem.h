@@ -15,11 +15,15 @@ enum ImageColumn {
     ColPath = 5
 };
 
-// A row of the image list; rows sort by file name (see fileNameLessThan).
+// A row of the image list; rows sort by file name (see fileNameLessThan). The rotation cells
+// read as check boxes ("Turn left", checked or not) to screen readers, as they are drawn; their
+// state is only ever the cell's text, which a click changes (see MainWindow::itemClicked).
 class SortableItem : public QTreeWidgetItem
 {
 public:
     explicit SortableItem(QTreeWidget *parent);
+    QVariant data(int column, int role) const override;
+    void setData(int column, int role, const QVariant &value) override;
     bool operator<(const QTreeWidgetItem &other) const override;
 };
 

@@ -6,8 +6,9 @@
 #include "core/rotation.h"
 #include "items/sortableitem.h"
 #include "mainwindow/mainwindowform.h"
+#include "mainwindow/windowjob.h"
+#include "mainwindow/writtenpdfnotice.h"
 
-#include <QAction>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -18,6 +19,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QtConcurrent>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,8 +41,50 @@ QString progressText(int done, int total)
     return QCoreApplication::translate("MainWindow", "Writing page %1 of %2").arg(done).arg(total);
 }
 
+// "chapter01.pdf" for pictures in the folder chapter01 (or the archive chapter01.cbz): a book is
+// mostly named after what holds its pages.
+QString suggestedPdfName(const QTreeWidget *tree)
+{
+    QString name;
+    if (const QTreeWidgetItem *first = tree->topLevelItem(0)) {
+        const QFileInfo holder(QFileInfo(first->text(ColPath)).path());
+        name = holder.isFile() ? holder.completeBaseName() : holder.fileName();
+    }
+    if (name.isEmpty())
+        name = QCoreApplication::translate("MainWindow", "book");
+    return name + QStringLiteral(".pdf");
+}
+
+// The name of the PDF to write, empty when the user cancelled. A new name typed without an
+// extension gets ".pdf"; the name of a file that exists is taken as it is, as picked.
+QString askForPdfName(QWidget *parent, const QString &folder, const QString &suggestedName)
+{
+    QFileDialog dialog(parent, QCoreApplication::translate("MainWindow", "Save PDF"), folder,
+        QCoreApplication::translate("MainWindow", "Adobe PDF (*.pdf)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(suggestedName);
+    while (dialog.exec() == QDialog::Accepted) {
+        const QString chosen = dialog.selectedFiles().value(0);
+        if (!QFileInfo(chosen).suffix().isEmpty() || QFileInfo::exists(chosen))
+            return chosen;
+        // The dialog asked about the name as typed; the file now meant may exist too.
+        const QString pdf = chosen + QStringLiteral(".pdf");
+        if (!QFileInfo::exists(pdf)
+            || QMessageBox::question(parent, QCoreApplication::translate("MainWindow", "Save PDF"),
+                   QCoreApplication::translate(
+                       "MainWindow", "%1 already exists.\nDo you want to replace it?")
+                       .arg(QFileInfo(pdf).fileName()),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                == QMessageBox::Yes)
+            return pdf;
+        dialog.selectFile(QFileInfo(pdf).fileName());
+    }
+    return QString();
+}
+
 // Writes on a worker thread and keeps the window painting meanwhile, with "page n of N" and
-// Cancel in a window-modal dialog.
+// Cancel in a dialog. The dialog blocks nothing: a window blocked by a modal dialog never hears
+// that the user wants to close it.
 PdfWriter::Result writeWithProgress(QWidget *parent, PdfWriter &writer,
     const QList<PageSource> &pages, const DisplayGeometry &display, const QString &fileName)
 {
@@ -47,7 +92,7 @@ PdfWriter::Result writeWithProgress(QWidget *parent, PdfWriter &writer,
     QProgressDialog progress(progressText(0, total),
         QCoreApplication::translate("MainWindow", "Cancel"), 0, total, parent);
     progress.setWindowTitle(QCoreApplication::translate("MainWindow", "Save PDF"));
-    progress.setWindowModality(Qt::WindowModal);
+    progress.setWindowModality(Qt::NonModal);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     progress.setMinimumDuration(0);
@@ -109,28 +154,31 @@ void MainWindow::generate()
         return;
     }
 
-    const QString fileName = QFileDialog::getSaveFileName(
-        this, tr("Save PDF"), settings.lastDirectory, tr("Adobe PDF (*.pdf)"));
+    const QString fileName
+        = askForPdfName(this, settings.lastDirectory, suggestedPdfName(form->treeWidget));
     if (fileName.isEmpty())
         return;
     settings.lastDirectory = QFileInfo(fileName).absolutePath();
 
-    const QList<QAction *> controls = { form->actionMove_Down, form->actionMove_Up, form->actionNew,
-        form->actionOpen_Folder, form->actionOpen_Images, form->actionRemove, form->actionStart };
-    for (QAction *action : controls)
-        action->setEnabled(false);
-    form->treeWidget->setDisabled(true);
-
+    const QList<PageSource> pages = pagesOfList(form->treeWidget);
     PdfWriter writer;
-    const PdfWriter::Result result
-        = writeWithProgress(this, writer, pagesOfList(form->treeWidget), display, fileName);
+    PdfWriter::Result result;
+    {
+        WindowJob job(currentJob, this, form,
+            tr("A PDF is being written. Stop writing it and quit?\n"
+               "A file of that name that exists already is left as it was."));
+        job.setStop([&writer] { writer.cancel(); });
+        result = writeWithProgress(this, writer, pages, display, fileName);
+        if (job.closing())
+            return;
+    }
 
-    for (QAction *action : controls)
-        action->setEnabled(true);
-    form->treeWidget->setEnabled(true);
-
-    if (result == PdfWriter::Result::Failed)
+    if (result == PdfWriter::Result::Failed) {
         QMessageBox::critical(this, tr("Save PDF"), writer.errorString());
-    else if (result == PdfWriter::Result::Written && !writer.unreadableFiles().isEmpty())
-        reportUnreadable(this, writer.unreadableFiles());
+    } else if (result == PdfWriter::Result::Written) {
+        // An empty list still makes a document of one blank page.
+        form->writtenPdfNotice->announce(fileName, std::max(1, int(pages.size())));
+        if (!writer.unreadableFiles().isEmpty())
+            reportUnreadable(this, writer.unreadableFiles());
+    }
 }

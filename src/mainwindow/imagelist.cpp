@@ -8,14 +8,16 @@
 #include "items/sortableitem.h"
 #include "mainwindow/listcommands.h"
 #include "mainwindow/mainwindowform.h"
+#include "mainwindow/previewpane.h"
+#include "mainwindow/windowjob.h"
 
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QLabel>
 #include <QPixmap>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -33,37 +35,47 @@ using FolderWalk = std::function<QStringList(
 // Most walks end sooner; a longer one shows a progress dialog with Cancel.
 constexpr int progressDialogDelay = 500; // ms
 
-// Runs the walk on a worker thread so that the window stays alive meanwhile. Cancelling gives
-// nothing.
-std::optional<QStringList> walkWithProgress(
-    QWidget *parent, const FolderWalk &walk, const QString &folder, const QStringList &namePatterns)
+// Runs the walk, and the reading of every picture's header, on a worker thread so that the
+// window stays alive meanwhile. Cancelling, or closing the window, gives nothing.
+std::optional<FoundPictures> walkWithProgress(QWidget *parent, WindowJob &job,
+    const FolderWalk &walk, const QString &folder, const QStringList &namePatterns)
 {
     // Shared with the worker, which may still be finishing its current folder after a Cancel.
     const auto cancelled = std::make_shared<std::atomic_bool>(false);
-    QFutureWatcher<QStringList> watcher;
+    QFutureWatcher<FoundPictures> watcher;
     QEventLoop waiting;
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &waiting, &QEventLoop::quit);
+    job.setStop([cancelled, &waiting] {
+        cancelled->store(true);
+        waiting.quit();
+    });
+    const auto forgetStop = qScopeGuard([&job] { job.setStop({}); });
     watcher.setFuture(QtConcurrent::run([walk, folder, namePatterns, cancelled] {
-        return walk(folder, namePatterns, [cancelled] { return !cancelled->load(); });
+        const auto keepGoing = [cancelled] { return !cancelled->load(); };
+        FoundPictures found;
+        found.paths = walk(folder, namePatterns, keepGoing);
+        found.sizes = imageSizes(found.paths, keepGoing);
+        return found;
     }));
 
-    // Until the dialog shows, the window repaints but takes no input.
+    // Most searches end before the dialog would show; the window answers meanwhile all the same.
     QTimer delay;
     delay.setSingleShot(true);
     QObject::connect(&delay, &QTimer::timeout, &waiting, &QEventLoop::quit);
     delay.start(progressDialogDelay);
-    waiting.exec(QEventLoop::ExcludeUserInputEvents);
-    if (watcher.isFinished())
-        return watcher.result();
-
-    QProgressDialog progress(
-        MainWindow::tr("Searching for images..."), MainWindow::tr("Cancel"), 0, 0, parent);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    QObject::connect(&progress, &QProgressDialog::canceled, &waiting, &QEventLoop::quit);
-    progress.show();
     waiting.exec();
-    if (progress.wasCanceled() || !watcher.isFinished()) {
+
+    if (!cancelled->load() && !watcher.isFinished()) {
+        // Modal to nothing, like the PDF run's progress, so that closing the window is heard.
+        QProgressDialog progress(
+            MainWindow::tr("Searching for images..."), MainWindow::tr("Cancel"), 0, 0, parent);
+        progress.setWindowModality(Qt::NonModal);
+        progress.setMinimumDuration(0);
+        QObject::connect(&progress, &QProgressDialog::canceled, &waiting, [&job] { job.stop(); });
+        progress.show();
+        waiting.exec();
+    }
+    if (cancelled->load() || !watcher.isFinished()) {
         cancelled->store(true);
         return std::nullopt;
     }
@@ -74,30 +86,36 @@ std::optional<QStringList> walkWithProgress(
 
 void MainWindow::insertImages(const QStringList &paths, const QString &skipped)
 {
-    QString message = tr("Inserted images: %1").arg(paths.size());
+    // The header is enough to learn the size; decoding every picture would take far longer.
+    insertMeasuredImages({ paths, imageSizes(paths) }, skipped);
+}
+
+void MainWindow::insertMeasuredImages(const FoundPictures &pictures, const QString &skipped)
+{
+    QString message = tr("Inserted images: %1").arg(pictures.paths.size());
     if (!skipped.isEmpty())
         message += tr("; skipped: %1").arg(skipped);
+    // The sizes go with the step, so that redoing it reads no header again.
     pushListCommand(new InsertRowsCommand(listCommandContext(),
-        tr("Insert %n pictures", nullptr, int(paths.size())), message,
-        [this, paths] { addRows(paths); }));
+        tr("Insert %n pictures", nullptr, int(pictures.paths.size())), message,
+        [this, pictures] { addRows(pictures); }));
 
     if (const QTreeWidgetItem *first = form->treeWidget->topLevelItem(0))
         showPreview(first->text(ColPath));
 }
 
-void MainWindow::addRows(const QStringList &paths)
+void MainWindow::addRows(const FoundPictures &pictures)
 {
     QTreeWidget *tree = form->treeWidget;
 
     // Rows are filled before they join the list, and join it together: one model update
     // instead of one per cell.
     QList<QTreeWidgetItem *> rows;
-    rows.reserve(paths.size());
-    for (const QString &path : paths) {
-        const QFileInfo file(path);
+    rows.reserve(pictures.paths.size());
+    for (qsizetype i = 0; i < pictures.paths.size(); ++i) {
+        const QFileInfo file(pictures.paths.at(i));
         const QString absolutePath = file.absoluteFilePath();
-        // The header is enough to learn the size; decoding every picture would take far longer.
-        const QSize size = imageSize(absolutePath);
+        const QSize size = pictures.sizes.value(i);
         const RotationFlags flags = automaticRotationFlags(size, settings.autoSelect);
 
         auto *row = new SortableItem(nullptr);
@@ -115,20 +133,21 @@ void MainWindow::addRows(const QStringList &paths)
 
 void MainWindow::showPreview(const QString &path)
 {
-    QLabel *label = form->previewLabel;
-    const QSize area = label->size();
+    PreviewPane *pane = form->previewPane;
+    const QSize area = pane->pictureArea();
     const Qt::TransformationMode mode
         = settings.fastPreview ? Qt::FastTransformation : Qt::SmoothTransformation;
     // A JPEG may be decoded at a reduced size, never below what the label shows.
-    const QImage image = loadImage(path, area);
+    const QImage image = loadImage(path, area, nullptr, mode);
     // An unreadable file gives a null pixmap, which clears the label. A sliver is shown at least
     // one pixel wide; fitted to nothing, it would clear the label as if it could not be read.
     QSize shown = image.size().scaled(area, Qt::KeepAspectRatio);
     if (!area.isEmpty())
         shown = shown.expandedTo(QSize(1, 1));
-    label->setPixmap(image.isNull()
+    pane->showPicture(image.isNull()
             ? QPixmap()
-            : QPixmap::fromImage(image.scaled(shown, Qt::IgnoreAspectRatio, mode)));
+            : QPixmap::fromImage(image.scaled(shown, Qt::IgnoreAspectRatio, mode)),
+        path, QFileInfo(path).fileName());
 }
 
 void MainWindow::addImages()
@@ -150,8 +169,8 @@ void MainWindow::addFolder()
         return;
     settings.lastDirectory = folder;
 
-    if (const std::optional<QStringList> files = picturesInFolder(folder))
-        insertImages(*files);
+    if (const std::optional<FoundPictures> found = picturesInFolder(folder))
+        insertMeasuredImages(*found);
 }
 
 QStringList MainWindow::namePatterns() const
@@ -159,10 +178,11 @@ QStringList MainWindow::namePatterns() const
     return imageFilter.split(QLatin1Char(' '), Qt::KeepEmptyParts, Qt::CaseSensitive);
 }
 
-std::optional<QStringList> MainWindow::picturesInFolder(const QString &folder)
+std::optional<FoundPictures> MainWindow::picturesInFolder(const QString &folder)
 {
+    WindowJob job(currentJob, this, form);
     return walkWithProgress(
-        this, folderWalk ? folderWalk : FolderWalk(walkFolder), folder, namePatterns());
+        this, job, folderWalk ? folderWalk : FolderWalk(walkFolder), folder, namePatterns());
 }
 
 // Files and folders dropped on the list are added as Open Images and Open Folder add them, in
@@ -170,22 +190,23 @@ std::optional<QStringList> MainWindow::picturesInFolder(const QString &folder)
 void MainWindow::addDroppedUrls(const QList<QUrl> &urls)
 {
     const DroppedSources dropped = sortDroppedUrls(urls, namePatterns());
-    QStringList pictures = dropped.pictures;
-    for (const QString &folder : dropped.folders) {
-        const std::optional<QStringList> found = picturesInFolder(folder);
-        if (!found)
-            return;
-        pictures += *found;
-    }
-
     const QString skipped = namesForStatus(dropped.skipped);
     // Only things that are no pictures: the list, and its order, stay as they are.
-    if (pictures.isEmpty() && dropped.folders.isEmpty()) {
+    if (dropped.pictures.isEmpty() && dropped.folders.isEmpty()) {
         if (!skipped.isEmpty())
             form->statusBar->showMessage(tr("Nothing added; skipped: %1").arg(skipped));
         return;
     }
-    insertImages(pictures, skipped);
+
+    FoundPictures pictures { dropped.pictures, imageSizes(dropped.pictures) };
+    for (const QString &folder : dropped.folders) {
+        const std::optional<FoundPictures> found = picturesInFolder(folder);
+        if (!found)
+            return;
+        pictures.paths += found->paths;
+        pictures.sizes += found->sizes;
+    }
+    insertMeasuredImages(pictures, skipped);
 }
 
 void MainWindow::itemClicked(QTreeWidgetItem *item, int column)

@@ -4,9 +4,13 @@
 #include "core/folderwalk.h"
 #include "core/settingsfile.h"
 #include "items/itemdelegate.h"
+#include "items/sortableitem.h"
 #include "mainwindow/mainwindowform.h"
+#include "mainwindow/previewpane.h"
+#include "mainwindow/windowjob.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -50,6 +54,8 @@ MainWindow::MainWindow(const QString &configPath, QWidget *parent) :
     form->mainToolBar->addWidget(new QLabel(tr("   Search:  "), this));
     auto *searchField = new QLineEdit(this);
     searchField->setToolTip(tr("Searchfield"));
+    // The caption has no buddy (a letter typed there is a command); the field is named instead.
+    searchField->setAccessibleName(tr("Search"));
     form->mainToolBar->addWidget(searchField);
 
     connect(form->actionNew, &QAction::triggered, this, &MainWindow::newProcess);
@@ -63,16 +69,52 @@ MainWindow::MainWindow(const QString &configPath, QWidget *parent) :
     connect(form->treeWidget, &QTreeWidget::itemClicked, this, &MainWindow::itemClicked);
     connect(searchField, &QLineEdit::textChanged, this, &MainWindow::search);
     setUpListEditing();
+    // The preview follows the current row, however it moves, and refits when its area changes.
+    connect(form->treeWidget, &QTreeWidget::currentItemChanged, this,
+        [this](const QTreeWidgetItem *current) {
+            if (current)
+                form->previewPane->requestPicture(current->text(ColPath));
+        });
+    connect(form->previewPane, &PreviewPane::pictureWanted, this, &MainWindow::showPreview);
 
     settings = loadSettings(configPath);
+    if (!settings.windowGeometry.isEmpty())
+        restoreGeometry(settings.windowGeometry);
+    startPlace = placeOf(this);
 }
 
 MainWindow::~MainWindow()
 {
+    if (placeOf(this) != startPlace)
+        settings.windowGeometry = saveGeometry();
     saveSettings(settings, configPath);
     saveListForNextSession();
     // The steps go while the form is still there: dropping them updates the Undo and Redo
     // actions, which the window reaches through the form.
     undoStack->clear();
     delete form;
+}
+
+// Only now is the frame known: the whole window, tool bar included, is put on the screen even
+// when it is larger than the screen (a high scale factor on a small display).
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (shownBefore)
+        return;
+    shownBefore = true;
+    keepOnScreen(this);
+    startPlace = placeOf(this);
+}
+
+// Closing during a run or a search is not lost: the job stops (a run asks first) and the
+// window closes once it has.
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!currentJob) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    currentJob->stopForClose();
 }

@@ -1,10 +1,13 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include "app/windowplacement.h"
 #include "core/appsettings.h"
 #include "core/lastlist.h"
 
 #include <QMainWindow>
+#include <QSize>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -16,6 +19,14 @@ class QUndoCommand;
 class QUndoStack;
 struct ListCommandContext;
 enum class ListChange;
+class WindowJob;
+
+// Pictures with the sizes their headers give, as a folder search finds them.
+struct FoundPictures
+{
+    QStringList paths;
+    QList<QSize> sizes;
+};
 
 class MainWindow : public QMainWindow
 {
@@ -52,13 +63,20 @@ public slots:
     void showInFolder();
     void restoreLastList();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
 private:
-    // The one step that makes rows: rows for the pictures at `paths` join the list, which is
-    // then put in order.
-    void addRows(const QStringList &paths);
+    // insertImages() with the pictures' sizes read already (a folder search reads them on its
+    // worker).
+    void insertMeasuredImages(const FoundPictures &pictures, const QString &skipped = QString());
+    // The one step that makes rows: rows for the pictures join the list, which is then put in
+    // order.
+    void addRows(const FoundPictures &pictures);
     // The pictures in a folder tree as Open Folder finds them; nothing when the search is
     // cancelled.
-    std::optional<QStringList> picturesInFolder(const QString &folder);
+    std::optional<FoundPictures> picturesInFolder(const QString &folder);
     QStringList namePatterns() const;
 
     void setUpListEditing();
@@ -80,10 +98,16 @@ private:
     // The list of the last session, until the window closes, and where it is kept.
     const QString lastListPath;
     QList<SavedRow> lastList;
+    // Where the window stood once placed, so that only a place the user chose is remembered.
+    WindowPlace startPlace;
+    bool shownBefore = false;
+    // The PDF run or folder search under way, if any.
+    WindowJob *currentJob = nullptr;
 
     // Open Folder's walk of the folder tree; empty means walkFolder (core/folderwalk.h). Tests
     // put a walk of their own here to hold it at will and so reach its progress dialog.
     friend class TestImageList;
+    friend class TestWindowRun;
     std::function<QStringList(const QString &, const QStringList &, const std::function<bool()> &)>
         folderWalk;
 };

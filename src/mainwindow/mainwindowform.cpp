@@ -1,5 +1,8 @@
 #include "mainwindow/mainwindowform.h"
 
+#include "mainwindow/previewpane.h"
+#include "mainwindow/writtenpdfnotice.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -9,6 +12,7 @@
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -35,6 +39,14 @@ QAction *createSeparator(QMainWindow *window)
 QString tr(const char *text)
 {
     return QCoreApplication::translate("MainWindow", text);
+}
+
+// "Start — write the PDF (S, Return)": what the button does and the keys that do it too.
+void setToolTipWithShortcut(QAction *action, const QString &description)
+{
+    action->setToolTip(tr("%1 — %2 (%3)")
+                           .arg(action->text(), description,
+                               action->shortcut().toString(QKeySequence::NativeText)));
 }
 
 } // namespace
@@ -71,9 +83,11 @@ void MainWindowForm::setupForm(QMainWindow *window)
     treeWidget->setObjectName(QStringLiteral("treeWidget"));
     horizontalLayout->addWidget(treeWidget);
 
-    previewLabel = new QLabel(horizontalLayoutWidget);
-    previewLabel->setObjectName(QStringLiteral("previewLabel"));
-    horizontalLayout->addWidget(previewLabel);
+    // The picture, and its file name under it.
+    previewPane = new PreviewPane(horizontalLayoutWidget);
+    previewPane->setObjectName(QStringLiteral("previewPane"));
+    previewLabel = previewPane->pictureLabel();
+    horizontalLayout->addWidget(previewPane);
 
     horizontalLayout->setStretch(0, 2);
     horizontalLayout->setStretch(1, 1);
@@ -85,6 +99,8 @@ void MainWindowForm::setupForm(QMainWindow *window)
     statusBar = new QStatusBar(window);
     statusBar->setObjectName(QStringLiteral("statusBar"));
     window->setStatusBar(statusBar);
+    writtenPdfNotice = new WrittenPdfNotice(statusBar);
+    writtenPdfNotice->setObjectName(QStringLiteral("writtenPdfNotice"));
 
     mainToolBar->addAction(actionNew);
     mainToolBar->addAction(actionOpen_Images);
@@ -96,6 +112,8 @@ void MainWindowForm::setupForm(QMainWindow *window)
     mainToolBar->addSeparator();
     mainToolBar->addAction(actionConfigure);
     mainToolBar->addSeparator();
+    // The tool bar is the only way to the commands: it offers no entry that hides it.
+    mainToolBar->toggleViewAction()->setVisible(false);
 
     actionUndo = createAction(window, "actionUndo", ":/images/undo.png");
     actionRedo = createAction(window, "actionRedo", ":/images/redo.png");
@@ -135,7 +153,6 @@ void MainWindowForm::retranslateForm(QMainWindow *window)
     actionStart->setText(tr("Start"));
     actionStart->setShortcut(QKeySequence(tr("S, Return")));
     actionConfigure->setText(tr("Configure"));
-    actionConfigure->setToolTip(tr("Configure"));
     actionConfigure->setShortcut(QKeySequence(tr("C")));
 
     QTreeWidgetItem *header = treeWidget->headerItem();
@@ -159,4 +176,30 @@ void MainWindowForm::retranslateForm(QMainWindow *window)
     actionNo_Turn->setText(tr("No turn"));
     actionNo_Turn->setShortcut(QKeySequence(tr("0")));
     actionShow_In_Folder->setText(tr("Show in folder"));
+    // Help for whoever does not know the commands yet, and names for screen readers.
+    setToolTipWithShortcut(actionNew, tr("empty the list"));
+    setToolTipWithShortcut(actionOpen_Images, tr("add picture files"));
+    setToolTipWithShortcut(
+        actionOpen_Folder, tr("add every picture in a folder and its subfolders"));
+    setToolTipWithShortcut(actionRemove, tr("take the selected pictures off the list"));
+    setToolTipWithShortcut(actionMove_Up, tr("move the selected pictures up one place"));
+    setToolTipWithShortcut(actionMove_Down, tr("move the selected pictures down one place"));
+    setToolTipWithShortcut(actionStart, tr("write the PDF"));
+    setToolTipWithShortcut(actionConfigure, tr("display, turning and preview settings"));
+    setToolTipWithShortcut(actionUndo, tr("take back the last change of the list"));
+    setToolTipWithShortcut(actionRedo, tr("make the change taken back again"));
+    setToolTipWithShortcut(actionRestore_List, tr("bring back the list of the last session"));
+    setToolTipWithShortcut(actionTurn_Left, tr("turn the selected pictures left on their pages"));
+    setToolTipWithShortcut(actionTurn_Right, tr("turn the selected pictures right on their pages"));
+    setToolTipWithShortcut(actionNo_Turn, tr("leave the selected pictures unturned"));
+    header->setToolTip(0, tr("Filename: the picture's file name"));
+    header->setToolTip(1, tr("Dimension: width x height in pixels"));
+    header->setToolTip(2, tr("O: orientation, H landscape / V portrait"));
+    header->setToolTip(3, tr("RL / RR: turn left / right on the page"));
+    header->setToolTip(4, tr("RL / RR: turn left / right on the page"));
+    treeWidget->setAccessibleName(tr("Pictures"));
+    mainToolBar->setWindowTitle(tr("Commands"));
+    // Qt's button for the commands a narrow window has no room for.
+    if (auto *more = mainToolBar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(tr("More commands"));
 }

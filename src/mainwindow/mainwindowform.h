@@ -7,9 +7,11 @@ class QAction;
 class QHBoxLayout;
 class QLabel;
 class QMainWindow;
+class PreviewPane;
 class QStatusBar;
 class QToolBar;
 class QWidget;
+class WrittenPdfNotice;
 
 // The main window's widgets and actions, built in code. Holds non-owning pointers only: every
 // object belongs to the window through Qt's parent/child tree.
@@ -31,9 +33,11 @@ public:
     QWidget *horizontalLayoutWidget = nullptr;
     QHBoxLayout *horizontalLayout = nullptr;
     ImageListWidget *treeWidget = nullptr;
-    QLabel *previewLabel = nullptr;
+    PreviewPane *previewPane = nullptr;
+    QLabel *previewLabel = nullptr; // the picture in previewPane
     QToolBar *mainToolBar = nullptr;
     QStatusBar *statusBar = nullptr;
+    WrittenPdfNotice *writtenPdfNotice = nullptr; // in statusBar
 
     // Taking changes of the list back, turning the selected rows, the rows' context menu.
     QAction *actionUndo = nullptr;

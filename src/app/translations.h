@@ -1,0 +1,9 @@
+#ifndef TRANSLATIONS_H
+#define TRANSLATIONS_H
+
+// Installs the application's translation for the user's language, or else the English one,
+// which gives the source texts their plural forms. Call once, after the application object
+// exists.
+void installTranslations();
+
+#endif

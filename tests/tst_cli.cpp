@@ -270,7 +270,11 @@ void TestCli::listPresetsHelpAndVersion()
     QVERIFY(presets.standardOutput.contains(
         QStringLiteral("iRex iLiad 8\"\t768 x 935 px, 157.52 dpi")));
     QVERIFY(presets.standardOutput.contains(
-        QStringLiteral("Kobo Elipsa 10.3\"\t1404 x 1872 px, 227 dpi")));
+        QStringLiteral("Kobo Elipsa 10.3\"\t1404 x 1872 px, 227 dpi\n")));
+    QVERIFY(presets.standardOutput.contains(
+        QStringLiteral("Amazon Kindle Paperwhite 7\"\t1272 x 1696 px, 300 dpi\n")));
+    QVERIFY(presets.standardOutput.contains(
+        QStringLiteral("reMarkable Paper Pro Move 7.3\"\t954 x 1696 px, 264 dpi, colour\n")));
 
     const Run help = runCli({ "--help" });
     QCOMPARE(help.exitCode, 0);

@@ -1,6 +1,7 @@
 #include "testutils.h"
 
 #include "core/pagetreatments.h"
+#include "core/rotation.h"
 
 #include <QPainter>
 

@@ -1,5 +1,7 @@
 #include "configdlg/configdlgform.h"
 
+#include "core/pagetreatments.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -38,6 +40,13 @@ QLabel *createLabel(QWidget *parent, const char *objectName)
     auto *label = new QLabel(parent);
     label->setObjectName(QLatin1String(objectName));
     return label;
+}
+
+QCheckBox *createCheckBox(QWidget *parent, const char *objectName)
+{
+    auto *checkBox = new QCheckBox(parent);
+    checkBox->setObjectName(QLatin1String(objectName));
+    return checkBox;
 }
 
 } // namespace
@@ -115,6 +124,7 @@ void ConfigDlgForm::setupForm(QDialog *dialog)
     groupBoxPages->setObjectName(QStringLiteral("groupBoxPages"));
     formLayoutPages = new QFormLayout(groupBoxPages);
     formLayoutPages->setObjectName(QStringLiteral("formLayoutPages"));
+    createPageTreatmentRows();
     verticalLayout_2->addWidget(groupBoxPages);
 
     verticalLayout->addWidget(widget);
@@ -132,6 +142,33 @@ void ConfigDlgForm::setupForm(QDialog *dialog)
     retranslateForm(dialog);
 
     QMetaObject::connectSlotsByName(dialog);
+}
+
+// The page treatments for e-ink screens: two choices with captions, then the switches two a row.
+void ConfigDlgForm::createPageTreatmentRows()
+{
+    labelSplit = createLabel(groupBoxPages, "labelSplit");
+    comboBoxSplit = new QComboBox(groupBoxPages);
+    comboBoxSplit->setObjectName(QStringLiteral("comboBoxSplit"));
+    labelSplit->setBuddy(comboBoxSplit);
+    formLayoutPages->addRow(labelSplit, comboBoxSplit);
+
+    labelGamma = createLabel(groupBoxPages, "labelGamma");
+    spinBoxGamma = new QDoubleSpinBox(groupBoxPages);
+    spinBoxGamma->setObjectName(QStringLiteral("spinBoxGamma"));
+    spinBoxGamma->setRange(minimumGamma, maximumGamma);
+    spinBoxGamma->setSingleStep(0.05);
+    labelGamma->setBuddy(spinBoxGamma);
+    formLayoutPages->addRow(labelGamma, spinBoxGamma);
+
+    checkBoxTrim = createCheckBox(groupBoxPages, "checkBoxTrim");
+    checkBoxContrast = createCheckBox(groupBoxPages, "checkBoxContrast");
+    formLayoutPages->addRow(checkBoxTrim, checkBoxContrast);
+    checkBoxColour = createCheckBox(groupBoxPages, "checkBoxColour");
+    checkBoxRTL = createCheckBox(groupBoxPages, "checkBoxRTL");
+    formLayoutPages->addRow(checkBoxColour, checkBoxRTL);
+    checkBoxEnlarge = createCheckBox(groupBoxPages, "checkBoxEnlarge");
+    formLayoutPages->addRow(checkBoxEnlarge);
 }
 
 // The explaining labels are rich text: paragraphs without margins at 8 points, headings bold,
@@ -192,4 +229,28 @@ void ConfigDlgForm::retranslateForm(QDialog *dialog)
     label_2->setText(tr("Width: "));
     label_3->setText(tr("Height: "));
     groupBoxPages->setTitle(tr("Pages"));
+
+    labelSplit->setText(tr("&Spreads:"));
+    const int split = comboBoxSplit->currentIndex();
+    comboBoxSplit->clear();
+    comboBoxSplit->insertItems(
+        0, { tr("One page"), tr("Two pages, left first"), tr("Two pages, right first") });
+    comboBoxSplit->setCurrentIndex(qMax(split, 0));
+    comboBoxSplit->setToolTip(tr("A landscape picture that is not turned becomes two pages, "
+                                 "its halves in reading order."));
+    labelGamma->setText(tr("&Gamma:"));
+    spinBoxGamma->setToolTip(
+        tr("Below 1 darkens the mid-tones, as e-ink screens want; 1 leaves them."));
+    checkBoxTrim->setText(tr("Trim margins"));
+    checkBoxTrim->setToolTip(tr("Cut white or black borders of scans, at most a tenth a side."));
+    checkBoxContrast->setText(tr("Auto contrast"));
+    checkBoxContrast->setToolTip(
+        tr("Stretch the gray levels of faded pages to reach black and white."));
+    checkBoxColour->setText(tr("Colour pages"));
+    checkBoxColour->setToolTip(tr("Keep colours, for colour e-ink screens."));
+    checkBoxRTL->setText(tr("Right to left"));
+    checkBoxRTL->setToolTip(tr("Read right to left (manga): viewers turn pages that way."));
+    checkBoxEnlarge->setText(tr("Enlarge small pictures"));
+    checkBoxEnlarge->setToolTip(
+        tr("Otherwise a picture smaller than the display is centred at its own size."));
 }

@@ -46,8 +46,20 @@ public:
     // How pages are made and stored: one caption and one field per row.
     QGroupBox *groupBoxPages = nullptr;
     QFormLayout *formLayoutPages = nullptr;
+    QLabel *labelSplit = nullptr;
+    QComboBox *comboBoxSplit = nullptr; // indexes as SpreadSplit: off, ltr, rtl
+    QLabel *labelGamma = nullptr;
+    QDoubleSpinBox *spinBoxGamma = nullptr;
+    QCheckBox *checkBoxTrim = nullptr;
+    QCheckBox *checkBoxContrast = nullptr;
+    QCheckBox *checkBoxColour = nullptr;
+    QCheckBox *checkBoxRTL = nullptr;
+    QCheckBox *checkBoxEnlarge = nullptr;
     QSpacerItem *verticalSpacer = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
+
+private:
+    void createPageTreatmentRows();
 };
 
 #endif

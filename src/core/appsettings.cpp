@@ -51,6 +51,16 @@ AppSettings loadSettings(const QString &iniPath)
     settings.displayHeight = ini.value(QStringLiteral("DisplayHeight"), 935).toInt();
     settings.displayWidth = ini.value(QStringLiteral("DisplayWidth"), 768).toInt();
     settings.windowGeometry = ini.value(QStringLiteral("WindowGeometry")).toByteArray();
+
+    PageTreatments &pages = settings.treatments;
+    pages.splitSpreads
+        = spreadSplitFromText(ini.value(QStringLiteral("SplitSpreads"), "off").toString());
+    pages.trimMargins = ini.value(QStringLiteral("TrimMargins"), false).toBool();
+    pages.autoContrast = ini.value(QStringLiteral("AutoContrast"), false).toBool();
+    pages.gamma = ini.value(QStringLiteral("Gamma"), 1.0).toDouble();
+    pages.colour = ini.value(QStringLiteral("Colour"), false).toBool();
+    pages.rightToLeft = ini.value(QStringLiteral("RightToLeft"), false).toBool();
+    pages.enlarge = ini.value(QStringLiteral("Enlarge"), true).toBool();
     return settings;
 }
 
@@ -66,6 +76,17 @@ bool saveSettings(const AppSettings &settings, const QString &iniPath, QString *
     ini.setValue(QStringLiteral("DisplayWidth"), settings.displayWidth);
     const AppSettings defaults;
     setUnlessDefault(ini, "WindowGeometry", settings.windowGeometry, defaults.windowGeometry);
+
+    const PageTreatments &pages = settings.treatments;
+    const PageTreatments &defaultPages = defaults.treatments;
+    setUnlessDefault(ini, "SplitSpreads", spreadSplitToText(pages.splitSpreads),
+        spreadSplitToText(defaultPages.splitSpreads));
+    setUnlessDefault(ini, "TrimMargins", pages.trimMargins, defaultPages.trimMargins);
+    setUnlessDefault(ini, "AutoContrast", pages.autoContrast, defaultPages.autoContrast);
+    setUnlessDefault(ini, "Gamma", pages.gamma, defaultPages.gamma);
+    setUnlessDefault(ini, "Colour", pages.colour, defaultPages.colour);
+    setUnlessDefault(ini, "RightToLeft", pages.rightToLeft, defaultPages.rightToLeft);
+    setUnlessDefault(ini, "Enlarge", pages.enlarge, defaultPages.enlarge);
     ini.sync();
 
     if (ini.status() == QSettings::NoError)

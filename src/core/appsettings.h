@@ -1,6 +1,8 @@
 #ifndef APPSETTINGS_H
 #define APPSETTINGS_H
 
+#include "core/pagetreatments.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QString>
@@ -19,6 +21,8 @@ struct AppSettings
     QString lastDirectory = QDir::homePath();
     // The window's place and size (QWidget::saveGeometry), kept only once the user changed them.
     QByteArray windowGeometry;
+    // How pages are made for e-ink screens; all off by default.
+    PageTreatments treatments;
 };
 
 // The texts under which the rule is stored: "RR", "RL", anything else is "NONE".

@@ -1,5 +1,7 @@
 #include "pagetreatments.h"
 
+#include "core/rotation.h"
+
 #include <QPainter>
 
 #include <algorithm>

@@ -1,11 +1,14 @@
 #include "pageencoder.h"
 
+#include "core/jpegcodec.h"
+
 #include <QPainter>
 
 #include <zlib.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -75,14 +78,77 @@ QByteArray pngFiltered(const uchar *rows, qsizetype stride, int height, int rowB
     return out;
 }
 
+int componentsOf(const QImage &pixels)
+{
+    return pixels.format() == QImage::Format_RGB888 ? 3 : 1;
+}
+
 EncodedPage lossless(const QImage &pixels)
 {
     EncodedPage page;
-    page.components = pixels.format() == QImage::Format_RGB888 ? 3 : 1;
+    page.components = componentsOf(pixels);
     const int rowBytes = pixels.width() * page.components;
     page.data = deflated(pngFiltered(
         pixels.constBits(), pixels.bytesPerLine(), pixels.height(), rowBytes, page.components));
     page.pngPredictor = true;
+    return page;
+}
+
+// The nearest of the 16 levels 0, 17, ..., 255, as its index.
+inline int level16(int value)
+{
+    return (value * 15 + 127) / 255;
+}
+
+// Every sample reduced to 16 levels and packed two to a byte, the left one in the high half.
+// With `dither`, Floyd-Steinberg: what rounding takes from a sample goes to its neighbours to the
+// right and below (7, 3, 5, 1 sixteenths), so areas keep their mean gray.
+EncodedPage sixteenLevels(const QImage &pixels, bool dither)
+{
+    EncodedPage page;
+    page.components = componentsOf(pixels);
+    page.bitsPerComponent = 4;
+    const int samples = pixels.width() * page.components;
+    const int rowBytes = (samples + 1) / 2;
+    const int step = page.components;
+    QByteArray packed(qsizetype(rowBytes) * pixels.height(), '\0');
+    // Errors for this row and the next, with room for the neighbours beyond each end.
+    std::vector<int> errors(size_t(samples + 2 * step), 0);
+    std::vector<int> nextErrors(errors.size(), 0);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const uchar *in = pixels.constScanLine(y);
+        auto *out = reinterpret_cast<uchar *>(packed.data()) + qsizetype(y) * rowBytes;
+        for (int i = 0; i < samples; ++i) {
+            int value = in[i];
+            if (dither)
+                value = qBound(0, value + errors[size_t(i + step)] / 16, 255);
+            const int level = level16(value);
+            if (dither) {
+                const int error = value - level * 17;
+                errors[size_t(i + 2 * step)] += error * 7;
+                nextErrors[size_t(i)] += error * 3;
+                nextErrors[size_t(i + step)] += error * 5;
+                nextErrors[size_t(i + 2 * step)] += error;
+            }
+            out[i / 2] |= uchar(i % 2 ? level : level << 4);
+        }
+        if (dither) {
+            errors.swap(nextErrors);
+            std::fill(nextErrors.begin(), nextErrors.end(), 0);
+        }
+    }
+    page.data = deflated(pngFiltered(reinterpret_cast<const uchar *>(packed.constData()), rowBytes,
+        pixels.height(), rowBytes, 1));
+    page.pngPredictor = true;
+    return page;
+}
+
+EncodedPage jpeg(const QImage &pixels, int quality)
+{
+    EncodedPage page;
+    page.components = componentsOf(pixels);
+    page.filter = EncodedPage::Filter::Dct;
+    page.data = encodeJpeg(pixels, quality);
     return page;
 }
 
@@ -128,8 +194,18 @@ QImage flattenedRgb(const QImage &image)
 
 EncodedPage encodePage(const QImage &pixels, const QPoint &position, const PageOptions &options)
 {
-    Q_UNUSED(options);
-    EncodedPage page = lossless(pixels);
+    EncodedPage page;
+    switch (options.encoding) {
+    case PageEncoding::Lossless:
+        page = lossless(pixels);
+        break;
+    case PageEncoding::Gray16:
+        page = sixteenLevels(pixels, options.dither);
+        break;
+    case PageEncoding::Jpeg:
+        page = jpeg(pixels, options.jpegQuality);
+        break;
+    }
     page.pixels = pixels.size();
     page.position = position;
     if (page.data.isEmpty())

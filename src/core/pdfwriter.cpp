@@ -1,5 +1,7 @@
 #include "pdfwriter.h"
 
+#include "core/imageloading.h"
+#include "core/jpegcodec.h"
 #include "core/pageencoder.h"
 #include "core/partfile.h"
 #include "core/pdfstream.h"
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
+#include <QImageReader>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -35,9 +38,42 @@ struct PictureResult
     bool readable = false;
 };
 
+// A gray JPEG that already has its fitted size and is not turned goes into the document as it
+// is: decoding and encoding it again would only cost time and quality. Null otherwise.
+EncodedPage untouchedJpeg(const PageSource &source, const QSize &display)
+{
+    if (source.turn != Turn::None)
+        return EncodedPage();
+    QImageReader reader(source.path);
+    const QSize size = reader.size();
+    if (reader.format() != "jpeg" || reader.imageFormat() != QImage::Format_Grayscale8
+        || size.isEmpty() || fittedSize(size, display) != size)
+        return EncodedPage();
+    QFile file(source.path);
+    if (!file.open(QIODevice::ReadOnly))
+        return EncodedPage();
+    EncodedPage page;
+    page.data = file.readAll();
+    const JpegHeader header = readJpegHeader(page.data);
+    if (header.components != 1 || header.size != size)
+        return EncodedPage();
+    page.filter = EncodedPage::Filter::Dct;
+    page.pixels = size;
+    page.position = pagePlacement(display, size);
+    return page;
+}
+
 PictureResult makePages(const PageSource &source, const QSize &display, const PageOptions &options)
 {
     PictureResult result;
+    if (options.encoding == PageEncoding::Jpeg) {
+        const EncodedPage asItIs = untouchedJpeg(source, display);
+        if (!asItIs.isBlank()) {
+            result.readable = true;
+            result.pages.append(asItIs);
+            return result;
+        }
+    }
     const PreparedPage prepared = preparePage(source, display);
     result.readable = prepared.readable;
     if (prepared.image.isNull())

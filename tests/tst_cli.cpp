@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <poppler-qt6.h>
@@ -68,6 +69,8 @@ private slots:
     void exitStatus_data();
     void exitStatus();
     void listPresetsHelpAndVersion();
+    void encoding_data();
+    void encoding();
 
 private:
     QTemporaryDir sandbox;
@@ -244,6 +247,12 @@ void TestCli::exitStatus_data()
         << "gone.png\" does not exist";
     QTest::newRow("not a number") << QStringList({ "--width", "wide", "-o", "@sandbox@/out.pdf",
         "@pictures@/b.png" }) << 2 << "--width";
+    QTest::newRow("unknown encoding")
+        << QStringList({ "--encoding", "png", "-o", "@sandbox@/out.pdf", "@pictures@/b.png" }) << 2
+        << "--encoding";
+    QTest::newRow("quality out of range")
+        << QStringList({ "--jpeg-quality", "101", "-o", "@sandbox@/out.pdf", "@pictures@/b.png" })
+        << 2 << "--jpeg-quality";
 }
 
 void TestCli::exitStatus()
@@ -280,6 +289,57 @@ void TestCli::listPresetsHelpAndVersion()
     const Run version = runCli({ "--version" });
     QCOMPARE(version.exitCode, 0);
     QCOMPARE(version.standardOutput.trimmed(), QStringLiteral("paginor-cli 1.0"));
+}
+
+void TestCli::encoding_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("stored"); // pdfimages -list: encoding and bits per component
+
+    QTest::newRow("default") << QByteArray() << QStringList() << "image 8";
+    QTest::newRow("lossless") << QByteArray() << QStringList({ "--encoding", "lossless" })
+                              << "image 8";
+    QTest::newRow("gray16") << QByteArray() << QStringList({ "--encoding", "gray16" }) << "image 4";
+    QTest::newRow("gray16 dithered")
+        << QByteArray() << QStringList({ "--encoding", "gray16", "--dither" }) << "image 4";
+    QTest::newRow("jpeg") << QByteArray() << QStringList({ "--encoding", "jpeg" }) << "jpeg 8";
+    QTest::newRow("jpeg from the settings")
+        << QByteArray("PageEncoding=jpeg\n") << QStringList() << "jpeg 8";
+    QTest::newRow("option over the settings")
+        << QByteArray("PageEncoding=jpeg\n") << QStringList({ "--encoding", "gray16" })
+        << "image 4";
+}
+
+void TestCli::encoding()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, stored);
+
+    const QString pdfimages = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
+    if (pdfimages.isEmpty())
+        QSKIP("pdfimages (poppler-utils) is not installed");
+    const QString ini = TestUtils::writeFile(sandbox.path(), QStringLiteral("encoding.ini"),
+        "[General]\nDisplayDpi=100\nDisplayWidth=300\nDisplayHeight=400\n" + settings);
+    const QString pdf = sandbox.filePath(QStringLiteral("encoded.pdf"));
+    const Run run = runCli(QStringList({ "--config", ini, "-o", pdf }) + arguments
+        + QStringList(pictures + QStringLiteral("/b.png")));
+    QCOMPARE(run.exitCode, 0);
+    // The picture's gray is 40; the nearest of 16 grays is 34, dithered pixels are 34 or 51.
+    const int gray = pageCentreGrays(pdf, 100).value(0, -1);
+    QVERIFY2(qAbs(gray - 40) <= 11, qPrintable(QString::number(gray)));
+
+    QProcess list;
+    list.start(pdfimages, { QStringLiteral("-list"), pdf });
+    QVERIFY(list.waitForFinished(60000));
+    // page num type width height color comp bpc enc ...
+    const QStringList lines
+        = QString::fromLocal8Bit(list.readAllStandardOutput()).split(QLatin1Char('\n'));
+    QVERIFY(lines.size() > 2);
+    const QStringList columns = lines.at(2).simplified().split(QLatin1Char(' '));
+    QVERIFY(columns.size() > 8);
+    QCOMPARE(columns.at(8) + QLatin1Char(' ') + columns.at(7), stored);
 }
 
 PAGINOR_TEST_MAIN(TestCli)

@@ -116,6 +116,8 @@ private slots:
     void configureEditsTheWindowsSettings();
     void extraSpaceGoesBetweenRowsAndButtons();
     void languageChangeSetsTheTextsAgain();
+    void pageEncoding_data();
+    void pageEncoding();
 };
 
 void TestConfigDlg::formRightAfterSetup()
@@ -575,6 +577,47 @@ void TestConfigDlg::languageChangeSetsTheTextsAgain()
     QEvent languageChange(QEvent::LanguageChange);
     QCoreApplication::sendEvent(&dialog, &languageChange);
     QCOMPARE(caption->text(), QStringLiteral("DPI: "));
+}
+
+void TestConfigDlg::pageEncoding_data()
+{
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<bool>("ditherEnabled");
+    QTest::addColumn<bool>("qualityEnabled");
+
+    QTest::newRow("lossless") << int(PageEncoding::Lossless) << false << false;
+    QTest::newRow("gray16") << int(PageEncoding::Gray16) << true << false;
+    QTest::newRow("jpeg") << int(PageEncoding::Jpeg) << false << true;
+}
+
+void TestConfigDlg::pageEncoding()
+{
+    QFETCH(int, chosen);
+    QFETCH(bool, ditherEnabled);
+    QFETCH(bool, qualityEnabled);
+
+    AppSettings settings;
+    settings.pageOptions.encoding = PageEncoding::Gray16;
+    settings.pageOptions.jpegQuality = 70;
+    ConfigDlg dialog(&settings);
+    auto *encoding = dialog.findChild<QComboBox *>(QStringLiteral("comboBoxEncoding"));
+    auto *dither = dialog.findChild<QCheckBox *>(QStringLiteral("checkBoxDither"));
+    auto *quality = dialog.findChild<QSpinBox *>(QStringLiteral("spinBoxJpegQuality"));
+    QVERIFY(encoding && dither && quality);
+    QCOMPARE(encoding->parentWidget()->objectName(), QStringLiteral("groupBoxPages"));
+    QCOMPARE(encoding->count(), 3);
+    QCOMPARE(encoding->currentIndex(), int(PageEncoding::Gray16));
+    QCOMPARE(quality->value(), 70);
+
+    encoding->setCurrentIndex(chosen);
+    QCOMPARE(dither->isEnabled(), ditherEnabled);
+    QCOMPARE(quality->isEnabled(), qualityEnabled);
+    dither->setChecked(true);
+    quality->setValue(55);
+    Fields(&dialog).ok();
+    QCOMPARE(int(settings.pageOptions.encoding), chosen);
+    QCOMPARE(settings.pageOptions.dither, true);
+    QCOMPARE(settings.pageOptions.jpegQuality, 55);
 }
 
 PAGINOR_TEST_MAIN(TestConfigDlg)

@@ -162,11 +162,11 @@ void TestPdfWriter::pageSizeAndCreator_data()
     QTest::addColumn<int>("height");
     QTest::addColumn<QSizeF>("points");
 
-    // Qt keeps a page in whole points: 4.8756 x 5.9358 inches become 351 x 427 points.
-    QTest::newRow("defaults") << 157.52 << 768 << 935 << QSizeF(351, 427);
+    // The page is the display's size divided by its DPI, fractions kept.
+    QTest::newRow("defaults") << 157.52 << 768 << 935 << QSizeF(351.0411, 427.3743);
     QTest::newRow("72 dpi") << 72.0 << 768 << 935 << QSizeF(768, 935);
     QTest::newRow("144 dpi") << 144.0 << 768 << 936 << QSizeF(384, 468);
-    QTest::newRow("300 dpi, rounded") << 300.0 << 1072 << 1448 << QSizeF(257, 348);
+    QTest::newRow("300 dpi") << 300.0 << 1072 << 1448 << QSizeF(257.28, 347.52);
 }
 
 void TestPdfWriter::pageSizeAndCreator()
@@ -180,8 +180,15 @@ void TestPdfWriter::pageSizeAndCreator()
         = TestUtils::writeImage(sandbox->path(), QStringLiteral("a.png"), QSize(40, 40));
     auto pdf = TestUtils::openPdf(write({ { picture, Turn::None } }, { dpi, width, height }));
     QVERIFY(pdf);
-    QCOMPARE(pdf->page(0)->pageSizeF(), points);
+    const QSizeF size = pdf->page(0)->pageSizeF();
+    QVERIFY2(
+        qAbs(size.width() - points.width()) < 0.01 && qAbs(size.height() - points.height()) < 0.01,
+        qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
     QCOMPARE(pdf->info(QStringLiteral("Creator")), QStringLiteral("Paginor"));
+    QVERIFY(pdf->info(QStringLiteral("Producer")).startsWith(QStringLiteral("Paginor ")));
+    QCOMPARE(pdf->info(QStringLiteral("Title")), QStringLiteral("out"));
+    QVERIFY(qAbs(pdf->date(QStringLiteral("CreationDate")).secsTo(QDateTime::currentDateTime()))
+        < 3600);
 }
 
 void TestPdfWriter::turns_data()

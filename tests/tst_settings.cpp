@@ -72,6 +72,18 @@ void TestSettings::load_data()
         << QByteArray("FastPreview=False") << "fastPreview" << QVariant(false);
     QTest::newRow("FastPreview empty")
         << QByteArray("FastPreview=") << "fastPreview" << QVariant(false);
+    QTest::newRow("PageEncoding gray16")
+        << QByteArray("PageEncoding=gray16") << "pageEncoding" << QVariant("gray16");
+    QTest::newRow("PageEncoding JPEG")
+        << QByteArray("PageEncoding=JPEG") << "pageEncoding" << QVariant("jpeg");
+    QTest::newRow("PageEncoding unknown")
+        << QByteArray("PageEncoding=png") << "pageEncoding" << QVariant("lossless");
+    QTest::newRow("PageEncoding missing") << QByteArray() << "pageEncoding" << QVariant("lossless");
+    QTest::newRow("Dither true") << QByteArray("Dither=true") << "dither" << QVariant(true);
+    QTest::newRow("Dither missing") << QByteArray() << "dither" << QVariant(false);
+    QTest::newRow("JpegQuality 60")
+        << QByteArray("JpegQuality=60") << "jpegQuality" << QVariant(60);
+    QTest::newRow("JpegQuality missing") << QByteArray() << "jpegQuality" << QVariant(88);
 }
 
 void TestSettings::load()
@@ -95,6 +107,12 @@ void TestSettings::load()
         actual = s.displayWidth;
     else if (field == QLatin1String("displayDpi"))
         actual = s.displayDpi;
+    else if (field == QLatin1String("pageEncoding"))
+        actual = pageEncodingToText(s.pageOptions.encoding);
+    else if (field == QLatin1String("dither"))
+        actual = s.pageOptions.dither;
+    else if (field == QLatin1String("jpegQuality"))
+        actual = s.pageOptions.jpegQuality;
     else
         actual = s.fastPreview;
     QCOMPARE(actual, expected);
@@ -133,8 +151,16 @@ void TestSettings::roundTrip()
     settings.displayWidth = 1404;
     settings.fastPreview = true;
     settings.lastDirectory = QStringLiteral("/tmp/some folder/ü");
+    settings.pageOptions.encoding = PageEncoding::Gray16;
+    settings.pageOptions.dither = true;
+    settings.pageOptions.jpegQuality = 70;
     QVERIFY(saveSettings(settings, path));
+    QSettings ini(path, QSettings::IniFormat);
+    QCOMPARE(ini.value("PageEncoding").toString(), QStringLiteral("gray16"));
     const AppSettings loaded = loadSettings(path);
+    QCOMPARE(loaded.pageOptions.encoding, PageEncoding::Gray16);
+    QCOMPARE(loaded.pageOptions.dither, true);
+    QCOMPARE(loaded.pageOptions.jpegQuality, 70);
     QCOMPARE(loaded.autoSelect, RotateRight);
     QCOMPARE(loaded.displayDpi, 226.25);
     QCOMPARE(loaded.displayHeight, 1872);

@@ -101,6 +101,17 @@ std::optional<CliOptions> parseCommandLine(
         { { QStringLiteral("j"), QStringLiteral("jobs") },
             QStringLiteral("Threads that prepare pages (default: every core)."),
             QStringLiteral("N") },
+        { QStringLiteral("encoding"),
+            QStringLiteral("How pages are stored: lossless (8-bit gray, exact), gray16 (the 16 "
+                           "grays of e-ink screens, smaller) or jpeg (smallest for photos; "
+                           "default: the settings' PageEncoding)."),
+            QStringLiteral("lossless|gray16|jpeg") },
+        { QStringLiteral("dither"),
+            QStringLiteral("With gray16, spread the rounding over neighbouring pixels "
+                           "(Floyd-Steinberg).") },
+        { QStringLiteral("jpeg-quality"),
+            QStringLiteral("JPEG quality, 1 to 100 (default: the settings' JpegQuality, 88)."),
+            QStringLiteral("N") },
         { { QStringLiteral("q"), QStringLiteral("quiet") },
             QStringLiteral("No progress on standard error.") },
     });
@@ -136,6 +147,7 @@ std::optional<CliOptions> parseCommandLine(
     const AppSettings settings = loadSettings(configPath);
     options.display = displayGeometry(settings);
     options.landscapeRule = settings.autoSelect;
+    options.pageOptions = settings.pageOptions;
 
     if (parser.isSet(QStringLiteral("preset"))) {
         const QString name = parser.value(QStringLiteral("preset"));
@@ -155,8 +167,26 @@ std::optional<CliOptions> parseCommandLine(
         || !readOption(parser, QStringLiteral("height"), "a whole number", toInt,
             &options.display.height, error)
         || !readOption(
-            parser, QStringLiteral("jobs"), "a whole number", toInt, &options.jobs, error))
+            parser, QStringLiteral("jobs"), "a whole number", toInt, &options.jobs, error)
+        || !readOption(parser, QStringLiteral("jpeg-quality"), "a whole number", toInt,
+            &options.pageOptions.jpegQuality, error))
         return std::nullopt;
+    if (options.pageOptions.jpegQuality < 1 || options.pageOptions.jpegQuality > 100) {
+        *error = QStringLiteral("--jpeg-quality needs a number from 1 to 100.");
+        return std::nullopt;
+    }
+    if (parser.isSet(QStringLiteral("encoding"))) {
+        bool known = false;
+        options.pageOptions.encoding
+            = pageEncodingFromText(parser.value(QStringLiteral("encoding")), &known);
+        if (!known) {
+            *error = QStringLiteral("--encoding takes lossless, gray16 or jpeg, not \"%1\".")
+                         .arg(parser.value(QStringLiteral("encoding")));
+            return std::nullopt;
+        }
+    }
+    if (parser.isSet(QStringLiteral("dither")))
+        options.pageOptions.dither = true;
     if (options.jobs < 0) {
         *error = QStringLiteral("--jobs needs a number of threads of at least 1.");
         return std::nullopt;

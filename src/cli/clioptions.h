@@ -29,6 +29,7 @@ struct CliOptions
     int jobs = 0; // 0: every core
     DisplayGeometry display;
     AutoSelectMode landscapeRule = NoRotation;
+    PageOptions pageOptions;
 };
 
 // Parses the command line. On a usage or settings error returns nothing and sets `error` to a

@@ -92,8 +92,8 @@ int main(int argc, char *argv[])
                 printTo(stderr, QStringLiteral("\n"));
         });
 
-    const PdfWriter::Result result = writer.write(
-        pageSources(pictures, options->landscapeRule), options->display, options->output);
+    const PdfWriter::Result result = writer.write(pageSources(pictures, options->landscapeRule),
+        options->display, options->output, options->pageOptions);
     if (result != PdfWriter::Result::Written) {
         printTo(stderr, QStringLiteral("paginor-cli: %1\n").arg(writer.errorString()));
         return ExitNotWritten;

@@ -115,6 +115,22 @@ void ConfigDlgForm::setupForm(QDialog *dialog)
     groupBoxPages->setObjectName(QStringLiteral("groupBoxPages"));
     formLayoutPages = new QFormLayout(groupBoxPages);
     formLayoutPages->setObjectName(QStringLiteral("formLayoutPages"));
+    labelEncoding = new QLabel(groupBoxPages);
+    labelEncoding->setObjectName(QStringLiteral("labelEncoding"));
+    comboBoxEncoding = new QComboBox(groupBoxPages);
+    comboBoxEncoding->setObjectName(QStringLiteral("comboBoxEncoding"));
+    labelEncoding->setBuddy(comboBoxEncoding);
+    formLayoutPages->addRow(labelEncoding, comboBoxEncoding);
+    checkBoxDither = new QCheckBox(groupBoxPages);
+    checkBoxDither->setObjectName(QStringLiteral("checkBoxDither"));
+    formLayoutPages->addRow(checkBoxDither);
+    labelJpegQuality = new QLabel(groupBoxPages);
+    labelJpegQuality->setObjectName(QStringLiteral("labelJpegQuality"));
+    spinBoxJpegQuality = new QSpinBox(groupBoxPages);
+    spinBoxJpegQuality->setObjectName(QStringLiteral("spinBoxJpegQuality"));
+    spinBoxJpegQuality->setRange(1, 100);
+    labelJpegQuality->setBuddy(spinBoxJpegQuality);
+    formLayoutPages->addRow(labelJpegQuality, spinBoxJpegQuality);
     verticalLayout_2->addWidget(groupBoxPages);
 
     verticalLayout->addWidget(widget);
@@ -192,4 +208,15 @@ void ConfigDlgForm::retranslateForm(QDialog *dialog)
     label_2->setText(tr("Width: "));
     label_3->setText(tr("Height: "));
     groupBoxPages->setTitle(tr("Pages"));
+    labelEncoding->setText(tr("&Encoding:"));
+    const int encoding = comboBoxEncoding->currentIndex();
+    comboBoxEncoding->clear();
+    comboBoxEncoding->insertItems(0,
+        { tr("Lossless: exact grays"), tr("16 grays: e-ink, smaller"),
+            tr("JPEG: photos, smallest") });
+    comboBoxEncoding->setCurrentIndex(qMax(0, encoding));
+    comboBoxEncoding->setToolTip(tr("Line art and text stay sharpest lossless or in 16 grays; "
+                                    "JPEG blurs their edges."));
+    checkBoxDither->setText(tr("&Dither the 16 grays"));
+    labelJpegQuality->setText(tr("JPEG &quality:"));
 }

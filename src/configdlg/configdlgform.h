@@ -46,6 +46,11 @@ public:
     // How pages are made and stored: one caption and one field per row.
     QGroupBox *groupBoxPages = nullptr;
     QFormLayout *formLayoutPages = nullptr;
+    QLabel *labelEncoding = nullptr;
+    QComboBox *comboBoxEncoding = nullptr; // items in the order of PageEncoding
+    QCheckBox *checkBoxDither = nullptr;
+    QLabel *labelJpegQuality = nullptr;
+    QSpinBox *spinBoxJpegQuality = nullptr;
     QSpacerItem *verticalSpacer = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
 };

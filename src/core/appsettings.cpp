@@ -51,6 +51,13 @@ AppSettings loadSettings(const QString &iniPath)
     settings.displayHeight = ini.value(QStringLiteral("DisplayHeight"), 935).toInt();
     settings.displayWidth = ini.value(QStringLiteral("DisplayWidth"), 768).toInt();
     settings.windowGeometry = ini.value(QStringLiteral("WindowGeometry")).toByteArray();
+    const PageOptions pageDefaults;
+    settings.pageOptions.encoding = pageEncodingFromText(
+        ini.value(QStringLiteral("PageEncoding"), pageEncodingToText(pageDefaults.encoding))
+            .toString());
+    settings.pageOptions.dither = ini.value(QStringLiteral("Dither"), pageDefaults.dither).toBool();
+    settings.pageOptions.jpegQuality
+        = ini.value(QStringLiteral("JpegQuality"), pageDefaults.jpegQuality).toInt();
     return settings;
 }
 
@@ -66,6 +73,11 @@ bool saveSettings(const AppSettings &settings, const QString &iniPath, QString *
     ini.setValue(QStringLiteral("DisplayWidth"), settings.displayWidth);
     const AppSettings defaults;
     setUnlessDefault(ini, "WindowGeometry", settings.windowGeometry, defaults.windowGeometry);
+    setUnlessDefault(ini, "PageEncoding", pageEncodingToText(settings.pageOptions.encoding),
+        pageEncodingToText(defaults.pageOptions.encoding));
+    setUnlessDefault(ini, "Dither", settings.pageOptions.dither, defaults.pageOptions.dither);
+    setUnlessDefault(
+        ini, "JpegQuality", settings.pageOptions.jpegQuality, defaults.pageOptions.jpegQuality);
     ini.sync();
 
     if (ini.status() == QSettings::NoError)

@@ -1,6 +1,8 @@
 #ifndef APPSETTINGS_H
 #define APPSETTINGS_H
 
+#include "core/pageoptions.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QString>
@@ -19,6 +21,8 @@ struct AppSettings
     QString lastDirectory = QDir::homePath();
     // The window's place and size (QWidget::saveGeometry), kept only once the user changed them.
     QByteArray windowGeometry;
+    // How the PDF job makes and stores pages ("PageEncoding", "Dither", "JpegQuality").
+    PageOptions pageOptions;
 };
 
 // The texts under which the rule is stored: "RR", "RL", anything else is "NONE".

@@ -1,8 +1,15 @@
 #include "imageloading.h"
 
+#include "core/jpegcodec.h"
+
+#include <QFile>
 #include <QImageReader>
 
 #include <cstdlib>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -32,6 +39,12 @@ QSize headerSize(QImageReader &reader)
 
 void setUpImageReading()
 {
+#ifdef __GLIBC__
+    // Every page takes and frees buffers of megabytes. glibc hands such buffers back to the
+    // system at once, and a fresh page of memory costs microseconds to fault in: keep them.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+#endif
     // An explicit QT_IMAGEIO_MAXALLOC is the user's own choice and wins.
     if (qEnvironmentVariableIsEmpty("QT_IMAGEIO_MAXALLOC"))
         QImageReader::setAllocationLimit(allocationLimitMB);
@@ -84,5 +97,44 @@ QImage loadImage(
     image.setDevicePixelRatio(1.0);
     if (fullSize)
         *fullSize = reducedFrom.isValid() && !image.isNull() ? reducedFrom : image.size();
+    return image;
+}
+
+QSize fittedSize(const QSize &full, const QSize &box)
+{
+    // A sliver (1 x 20000) would fit to zero pixels across.
+    return full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+QImage loadPageImage(const QString &path, const QSize &box, QSize *fullSize)
+{
+    QImageReader reader(path);
+    const QSize full = headerSize(reader);
+    if (exceedsAllocationLimit(full))
+        return QImage();
+    if (reader.format() == "jpeg" && full.isValid() && !full.isEmpty()) {
+        // A fifth more than the fitted size keeps the smooth scale that follows a real
+        // reduction, which evens out the coarser filtering of the reduced inverse DCTs.
+        const QSize fitted = fittedSize(full, box) * 1.2;
+        int reduction = 8;
+        auto reduced = [&full](int by) {
+            return QSize((full.width() + by - 1) / by, (full.height() + by - 1) / by);
+        };
+        while (reduction > 1
+            && (reduced(reduction).width() < fitted.width()
+                || reduced(reduction).height() < fitted.height()))
+            reduction /= 2;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QImage image = decodeJpeg(file.readAll(), reduction);
+            if (!image.isNull()) {
+                *fullSize = full;
+                return image;
+            }
+        }
+    }
+    // Anything the JPEG decoder above does not take goes through Qt's readers, in full.
+    QImage image = loadImage(path);
+    *fullSize = image.size();
     return image;
 }

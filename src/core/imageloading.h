@@ -34,4 +34,15 @@ QList<QSize> imageSizes(const QStringList &paths, const std::function<bool()> &k
 QImage loadImage(const QString &path, const QSize &atLeast = QSize(), QSize *fullSize = nullptr,
     Qt::TransformationMode reduction = Qt::SmoothTransformation);
 
+// Decodes the picture for a page fitted into `box`, at device pixel ratio 1: a JPEG at the
+// largest reduction of 1/2, 1/4 or 1/8 that is still a little larger than the fitted size (those
+// the JPEG library decodes fastest), so that one smooth scale to the fitted size follows; every
+// other picture in full. `fullSize` receives the picture's own size. A file that cannot be decoded
+// gives a null image.
+QImage loadPageImage(const QString &path, const QSize &box, QSize *fullSize);
+
+// The size of a picture of `full` size fitted into `box`, keeping its aspect; never thinner
+// than one pixel.
+QSize fittedSize(const QSize &full, const QSize &box);
+
 #endif

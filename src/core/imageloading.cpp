@@ -28,6 +28,13 @@ QSize headerSize(QImageReader &reader)
     return size;
 }
 
+// True when the picture's EXIF orientation asks for a quarter turn (a phone held upright stores
+// landscape pixels): its shown width is the stored height. Read from the header alone.
+bool turnedByTag(QImageReader &reader)
+{
+    return reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+}
+
 } // namespace
 
 void setUpImageReading()
@@ -40,8 +47,13 @@ void setUpImageReading()
 QSize imageSize(const QString &path)
 {
     QImageReader reader(path);
-    const QSize size = reader.canRead() ? headerSize(reader) : QSize();
-    return size.isValid() && !size.isEmpty() ? size : QSize(0, 0);
+    if (!reader.canRead())
+        return QSize(0, 0);
+    const QSize size = headerSize(reader);
+    if (!size.isValid() || size.isEmpty())
+        return QSize(0, 0);
+    // The size as the picture is shown, upright.
+    return turnedByTag(reader) ? size.transposed() : size;
 }
 
 QList<QSize> imageSizes(const QStringList &paths, const std::function<bool()> &keepGoing)
@@ -60,6 +72,9 @@ QImage loadImage(
     const QString &path, const QSize &atLeast, QSize *fullSize, Qt::TransformationMode reduction)
 {
     QImageReader reader(path);
+    // Pictures are shown upright as their EXIF orientation says; sizes below are as shown, except
+    // the reader's scaled size, which applies to the stored pixels before they are turned.
+    reader.setAutoTransform(true);
     QSize reducedFrom;
     const bool fast = reduction == Qt::FastTransformation;
     // Below this quality the JPEG reader uses its fast IDCT and plain pixel dropping.
@@ -72,11 +87,14 @@ QImage loadImage(
         if (exceedsAllocationLimit(full))
             return QImage();
         if (full.isValid() && !full.isEmpty()) {
+            const bool turned = turnedByTag(reader);
+            const QSize storedAtLeast = turned ? atLeast.transposed() : atLeast;
             // A sliver (1 x 20000) would fit to zero pixels across, which no reader can decode to.
-            const QSize fitted = full.scaled(atLeast, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+            const QSize fitted
+                = full.scaled(storedAtLeast, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
             if (fitted.width() < full.width() && fitted.height() < full.height()) {
                 reader.setScaledSize(fitted);
-                reducedFrom = full;
+                reducedFrom = turned ? full.transposed() : full;
             }
         }
     }

@@ -1,0 +1,25 @@
+#ifndef TAGGEDPHOTO_H
+#define TAGGEDPHOTO_H
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace TestUtils {
+
+// A picture as a viewer shows it: black with a white top-left quarter, so that where the quarter
+// ends up tells which way it was turned.
+QImage markedPicture(const QSize &size);
+
+// Which quarter of a marked picture is the light one: "top-left" (upright), "top-right",
+// "bottom-left" or "bottom-right"; empty when not exactly one quarter is light.
+QString lightQuarter(const QImage &image);
+
+// Writes `shown` as a JPEG `dir`/`name` whose pixels are stored turned so that a reader honouring
+// the EXIF orientation `tag` (1, 3, 6 or 8) shows `shown` again; tag 0 writes no EXIF at all.
+// Qt writes no orientation tag itself, so an APP1 segment is spliced in after the start marker.
+QString writeTaggedJpeg(const QString &dir, const QString &name, const QImage &shown, int tag);
+
+} // namespace TestUtils
+
+#endif

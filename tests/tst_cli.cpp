@@ -60,6 +60,7 @@ private slots:
     void init();
     void pagesInNameOrder();
     void keepOrder();
+    void tiffAndWebpInFolders();
     void pageSize_data();
     void pageSize();
     void landscapeTurning_data();
@@ -115,6 +116,23 @@ void TestCli::keepOrder()
     const QList<int> grays = pageCentreGrays(pdf, 100);
     QCOMPARE(grays.size(), 3);
     QVERIFY(qAbs(grays[0] - 80) <= 3 && qAbs(grays[1] - 120) <= 3 && qAbs(grays[2] - 40) <= 3);
+}
+
+void TestCli::tiffAndWebpInFolders()
+{
+    const QString scans = sandbox.filePath(QStringLiteral("scans"));
+    QDir(scans).removeRecursively();
+    QDir().mkpath(scans);
+    TestUtils::writeImage(scans, QStringLiteral("1.tif"), QSize(60, 80), QColor(160, 160, 160));
+    TestUtils::writeImage(scans, QStringLiteral("2.webp"), QSize(60, 80), QColor(200, 200, 200));
+
+    const QString pdf = sandbox.filePath(QStringLiteral("out.pdf"));
+    const Run run = runCli({ "--config", config, "-o", pdf, scans });
+    QCOMPARE(run.exitCode, 0);
+    const QList<int> grays = pageCentreGrays(pdf, 100);
+    QCOMPARE(grays.size(), 2);
+    QVERIFY2(qAbs(grays[0] - 160) <= 3 && qAbs(grays[1] - 200) <= 3,
+        qPrintable(QStringLiteral("%1 %2").arg(grays[0]).arg(grays[1])));
 }
 
 void TestCli::pageSize_data()

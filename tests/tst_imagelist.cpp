@@ -392,7 +392,8 @@ void TestImageList::openImages()
 
     QCOMPARE(title, QStringLiteral("Add images"));
     QCOMPARE(startFolder, sandbox->path());
-    QCOMPARE(filters, QStringList({ "Images (*.png *.jpg *.jpeg *.gif *.bmp *.tiff)" }));
+    QCOMPARE(
+        filters, QStringList({ "Images (*.png *.jpg *.jpeg *.gif *.bmp *.tiff *.tif *.webp)" }));
     QCOMPARE(mode, QFileDialog::ExistingFiles);
     QCOMPARE(relativePaths(), QStringList({ "pics/a.png", "pics/b.png", "pics/c.png" }));
     QCOMPARE(window->settings.lastDirectory, path("pics"));
@@ -440,11 +441,11 @@ void TestImageList::openFolder()
     window->addFolder();
 
     QCOMPARE(relativePaths(),
-        QStringList(
-            { "root/1.png", "root/sub/2.JPG", "root/holiday.png/4.png", "root/scan.tiff" }));
+        QStringList({ "root/1.png", "root/sub/2.JPG", "root/holiday.png/4.png", "root/scan.tif",
+            "root/scan.tiff" }));
     // Sizes read during the search, off the GUI thread, are those of the pictures.
-    QCOMPARE(columnOf(ColDimension), QStringList(4, QStringLiteral("4x3")));
-    QCOMPARE(statusBar->currentMessage(), QStringLiteral("Inserted images: 4 | Total images: 4"));
+    QCOMPARE(columnOf(ColDimension), QStringList(5, QStringLiteral("4x3")));
+    QCOMPARE(statusBar->currentMessage(), QStringLiteral("Inserted images: 5 | Total images: 5"));
     QCOMPARE(window->settings.lastDirectory, path("root"));
 }
 

@@ -1,5 +1,6 @@
 #include "cli/clioptions.h"
 
+#include "core/folderwalk.h"
 #include "core/presets.h"
 #include "core/settingsfile.h"
 
@@ -68,7 +69,8 @@ std::optional<CliOptions> parseCommandLine(
         QStringLiteral("Turns pictures into one PDF laid out for an e-book reader's display: "
                        "one picture a page, turned as asked, fitted and centred.\n"
                        "INPUT is any mix of picture files and folders; a folder is searched "
-                       "with all folders below it for *.png *.jpg *.jpeg *.gif *.bmp *.tiff.")
+                       "with all folders below it for %1.")
+            .arg(imageFilterPatterns())
         + QLatin1String(exitStatusHelp));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();

@@ -15,6 +15,8 @@ private slots:
     void load();
     void saveWritesExactlyTheSixKeys();
     void roundTrip();
+    void pageOrderIsWrittenOnlyWhenNotByName_data();
+    void pageOrderIsWrittenOnlyWhenNotByName();
     void saveReportsAFileThatCannotBeWritten();
 };
 
@@ -72,6 +74,15 @@ void TestSettings::load_data()
         << QByteArray("FastPreview=False") << "fastPreview" << QVariant(false);
     QTest::newRow("FastPreview empty")
         << QByteArray("FastPreview=") << "fastPreview" << QVariant(false);
+    const QVariant byName = int(PageOrder::Name);
+    QTest::newRow("PageOrder numeric")
+        << QByteArray("PageOrder=numeric") << "pageOrder" << QVariant(int(PageOrder::Numeric));
+    QTest::newRow("PageOrder folders")
+        << QByteArray("PageOrder=folders") << "pageOrder" << QVariant(int(PageOrder::Folders));
+    QTest::newRow("PageOrder name") << QByteArray("PageOrder=name") << "pageOrder" << byName;
+    QTest::newRow("PageOrder Numeric") << QByteArray("PageOrder=Numeric") << "pageOrder" << byName;
+    QTest::newRow("PageOrder unknown") << QByteArray("PageOrder=date") << "pageOrder" << byName;
+    QTest::newRow("PageOrder missing") << QByteArray("AutoSelect=RR") << "pageOrder" << byName;
 }
 
 void TestSettings::load()
@@ -95,6 +106,8 @@ void TestSettings::load()
         actual = s.displayWidth;
     else if (field == QLatin1String("displayDpi"))
         actual = s.displayDpi;
+    else if (field == QLatin1String("pageOrder"))
+        actual = int(s.pageOrder);
     else
         actual = s.fastPreview;
     QCOMPARE(actual, expected);
@@ -141,6 +154,34 @@ void TestSettings::roundTrip()
     QCOMPARE(loaded.displayWidth, 1404);
     QCOMPARE(loaded.fastPreview, true);
     QCOMPARE(loaded.lastDirectory, settings.lastDirectory);
+}
+
+void TestSettings::pageOrderIsWrittenOnlyWhenNotByName_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QString>("written"); // empty: no key
+
+    QTest::newRow("name") << int(PageOrder::Name) << QString();
+    QTest::newRow("numeric") << int(PageOrder::Numeric) << "numeric";
+    QTest::newRow("folders") << int(PageOrder::Folders) << "folders";
+}
+
+void TestSettings::pageOrderIsWrittenOnlyWhenNotByName()
+{
+    QFETCH(int, order);
+    QFETCH(QString, written);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    AppSettings settings;
+    settings.pageOrder = PageOrder(order);
+    QVERIFY(saveSettings(settings, path));
+
+    const QSettings ini(path, QSettings::IniFormat);
+    QCOMPARE(ini.contains(QStringLiteral("PageOrder")), !written.isEmpty());
+    QCOMPARE(ini.value(QStringLiteral("PageOrder")).toString(), written);
+    QCOMPARE(ini.allKeys().size(), written.isEmpty() ? 6 : 7);
+    QCOMPARE(int(loadSettings(path).pageOrder), order);
 }
 
 void TestSettings::saveReportsAFileThatCannotBeWritten()

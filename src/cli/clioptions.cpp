@@ -81,6 +81,11 @@ std::optional<CliOptions> parseCommandLine(
         { QStringLiteral("keep-order"),
             QStringLiteral("Keep the pictures in the order given (each folder's pictures in name "
                            "order at its place) instead of sorting all by file name.") },
+        { QStringLiteral("order"),
+            QStringLiteral("Put the pictures in order by name (as the window's default), numeric "
+                           "(numbers by value, case ignored) or folders (folder by folder, then "
+                           "numeric; default: the settings' PageOrder)."),
+            QStringLiteral("name|numeric|folders") },
         { QStringLiteral("config"),
             QStringLiteral("Read the display and turning settings from FILE (config.ini format) "
                            "instead of the window's settings."),
@@ -138,6 +143,7 @@ std::optional<CliOptions> parseCommandLine(
     const AppSettings settings = loadSettings(configPath);
     options.display = displayGeometry(settings);
     options.landscapeRule = settings.autoSelect;
+    options.order = settings.pageOrder;
 
     if (parser.isSet(QStringLiteral("preset"))) {
         const QString name = parser.value(QStringLiteral("preset"));
@@ -177,6 +183,17 @@ std::optional<CliOptions> parseCommandLine(
                          .arg(rule);
             return std::nullopt;
         }
+    }
+
+    if (parser.isSet(QStringLiteral("order"))) {
+        const QString word = parser.value(QStringLiteral("order"));
+        const std::optional<PageOrder> order = pageOrderFromText(word);
+        if (!order) {
+            *error
+                = QStringLiteral("--order takes name, numeric or folders, not \"%1\".").arg(word);
+            return std::nullopt;
+        }
+        options.order = *order;
     }
 
     const QString problem = displayGeometryProblem(options.display);

@@ -59,6 +59,8 @@ ConfigDlg::ConfigDlg(AppSettings *settings, QWidget *parent) :
     form->spinBoxH->setValue(settings->displayHeight);
     form->spinBoxW->setValue(settings->displayWidth);
     form->comboBoxAS->setCurrentIndex(autoSelectIndex(settings->autoSelect));
+    form->comboBoxPageOrder->setCurrentIndex(
+        form->comboBoxPageOrder->findData(pageOrderToText(settings->pageOrder)));
 
     loadPresets();
 }
@@ -93,6 +95,8 @@ void ConfigDlg::save()
     settings->displayHeight = form->spinBoxH->value();
     settings->displayWidth = form->spinBoxW->value();
     settings->autoSelect = autoSelectFromIndex(form->comboBoxAS->currentIndex());
+    settings->pageOrder = pageOrderFromText(form->comboBoxPageOrder->currentData().toString())
+                              .value_or(PageOrder::Name);
     close();
 }
 

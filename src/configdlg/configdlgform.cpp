@@ -115,6 +115,12 @@ void ConfigDlgForm::setupForm(QDialog *dialog)
     groupBoxPages->setObjectName(QStringLiteral("groupBoxPages"));
     formLayoutPages = new QFormLayout(groupBoxPages);
     formLayoutPages->setObjectName(QStringLiteral("formLayoutPages"));
+    labelPageOrder = new QLabel(groupBoxPages);
+    labelPageOrder->setObjectName(QStringLiteral("labelPageOrder"));
+    comboBoxPageOrder = new QComboBox(groupBoxPages);
+    comboBoxPageOrder->setObjectName(QStringLiteral("comboBoxPageOrder"));
+    labelPageOrder->setBuddy(comboBoxPageOrder);
+    formLayoutPages->addRow(labelPageOrder, comboBoxPageOrder);
     verticalLayout_2->addWidget(groupBoxPages);
 
     verticalLayout->addWidget(widget);
@@ -192,4 +198,12 @@ void ConfigDlgForm::retranslateForm(QDialog *dialog)
     label_2->setText(tr("Width: "));
     label_3->setText(tr("Height: "));
     groupBoxPages->setTitle(tr("Pages"));
+    labelPageOrder->setText(tr("Page order"));
+    // In the order of PageOrder; each entry carries the word it is stored under.
+    const int pageOrderIndex = comboBoxPageOrder->currentIndex();
+    comboBoxPageOrder->clear();
+    comboBoxPageOrder->addItem(tr("By file name"), QStringLiteral("name"));
+    comboBoxPageOrder->addItem(tr("By file name, numbers by value"), QStringLiteral("numeric"));
+    comboBoxPageOrder->addItem(tr("Folder by folder, numbers by value"), QStringLiteral("folders"));
+    comboBoxPageOrder->setCurrentIndex(qMax(pageOrderIndex, 0));
 }

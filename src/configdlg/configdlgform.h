@@ -46,6 +46,8 @@ public:
     // How pages are made and stored: one caption and one field per row.
     QGroupBox *groupBoxPages = nullptr;
     QFormLayout *formLayoutPages = nullptr;
+    QLabel *labelPageOrder = nullptr;
+    QComboBox *comboBoxPageOrder = nullptr;
     QSpacerItem *verticalSpacer = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
 };

@@ -51,6 +51,9 @@ AppSettings loadSettings(const QString &iniPath)
     settings.displayHeight = ini.value(QStringLiteral("DisplayHeight"), 935).toInt();
     settings.displayWidth = ini.value(QStringLiteral("DisplayWidth"), 768).toInt();
     settings.windowGeometry = ini.value(QStringLiteral("WindowGeometry")).toByteArray();
+    // An order this version does not know falls back to the default, like a missing key.
+    settings.pageOrder = pageOrderFromText(ini.value(QStringLiteral("PageOrder")).toString())
+                             .value_or(PageOrder::Name);
     return settings;
 }
 
@@ -66,6 +69,8 @@ bool saveSettings(const AppSettings &settings, const QString &iniPath, QString *
     ini.setValue(QStringLiteral("DisplayWidth"), settings.displayWidth);
     const AppSettings defaults;
     setUnlessDefault(ini, "WindowGeometry", settings.windowGeometry, defaults.windowGeometry);
+    setUnlessDefault(
+        ini, "PageOrder", pageOrderToText(settings.pageOrder), pageOrderToText(defaults.pageOrder));
     ini.sync();
 
     if (ini.status() == QSettings::NoError)

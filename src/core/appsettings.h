@@ -1,6 +1,8 @@
 #ifndef APPSETTINGS_H
 #define APPSETTINGS_H
 
+#include "core/nameorder.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QString>
@@ -17,6 +19,8 @@ struct AppSettings
     int displayWidth = 768;
     bool fastPreview = false;
     QString lastDirectory = QDir::homePath();
+    // How added pictures are put in order; stored only when not by name.
+    PageOrder pageOrder = PageOrder::Name;
     // The window's place and size (QWidget::saveGeometry), kept only once the user changed them.
     QByteArray windowGeometry;
 };

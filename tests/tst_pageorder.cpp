@@ -22,7 +22,6 @@ private slots:
 
 private:
     void openFolder(const QString &folder);
-    QStringList column(int column) const;
     QStringList relativePaths() const;
 
     std::unique_ptr<QTemporaryDir> sandbox;
@@ -76,19 +75,11 @@ void TestPageOrder::openFolder(const QString &folder)
     window->addFolder();
 }
 
-QStringList TestPageOrder::column(int column) const
-{
-    QStringList texts;
-    for (int row = 0; row < tree->topLevelItemCount(); ++row)
-        texts << tree->topLevelItem(row)->text(column);
-    return texts;
-}
-
 QStringList TestPageOrder::relativePaths() const
 {
     QStringList paths;
-    for (const QString &absolute : column(ColPath))
-        paths << QDir(sandbox->path()).relativeFilePath(absolute);
+    for (int row = 0; row < tree->topLevelItemCount(); ++row)
+        paths << QDir(sandbox->path()).relativeFilePath(tree->topLevelItem(row)->text(ColPath));
     return paths;
 }
 
@@ -134,7 +125,7 @@ void TestPageOrder::ordersOverOneTree()
         expectedNames << (folderShown ? relative : QFileInfo(relative).fileName());
     }
     QCOMPARE(relativePaths(), expectedPaths);
-    QCOMPARE(column(ColFilename), expectedNames);
+    QCOMPARE(TestUtils::listOrder(tree), expectedNames.join(QLatin1Char(' ')));
 }
 
 PAGINOR_TEST_MAIN(TestPageOrder)

@@ -16,7 +16,8 @@ QImage markedPicture(const QSize &size);
 QString lightQuarter(const QImage &image);
 
 // Writes `shown` as a JPEG `dir`/`name` whose pixels are stored turned so that a reader honouring
-// the EXIF orientation `tag` (1, 3, 6 or 8) shows `shown` again; tag 0 writes no EXIF at all.
+// the EXIF orientation `tag` (1, 3, 6 or 8) shows `shown` again; tag 0 writes no EXIF at all, and
+// any other tag is written as given over pixels stored as shown.
 // Qt writes no orientation tag itself, so an APP1 segment is spliced in after the start marker.
 QString writeTaggedJpeg(const QString &dir, const QString &name, const QImage &shown, int tag);
 

@@ -192,6 +192,7 @@ void TestImageLoading::exifOrientation_data()
     QTest::newRow("6: turn clockwise") << 6 << QSize(400, 600);
     QTest::newRow("8: turn counter-clockwise") << 8 << QSize(400, 600);
     QTest::newRow("6: landscape shown") << 6 << QSize(600, 400);
+    QTest::newRow("9: no orientation, as stored") << 9 << QSize(600, 400);
 }
 
 void TestImageLoading::exifOrientation()

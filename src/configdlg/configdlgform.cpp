@@ -199,7 +199,7 @@ void ConfigDlgForm::retranslateForm(QDialog *dialog)
     label_3->setText(tr("Height: "));
     groupBoxPages->setTitle(tr("Pages"));
     labelPageOrder->setText(tr("Page order"));
-    // In the order of PageOrder; each entry carries the word it is stored under.
+    // Each entry carries the word its order is stored under; the choice survives a new language.
     const int pageOrderIndex = comboBoxPageOrder->currentIndex();
     comboBoxPageOrder->clear();
     comboBoxPageOrder->addItem(tr("By file name"), QStringLiteral("name"));

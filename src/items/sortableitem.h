@@ -16,9 +16,9 @@ enum ImageColumn {
 };
 
 // A row of the image list; rows sort by their name cell in the list's page order (see
-// pageLessThan; by name, fileNameLessThan decides). The rotation cells
-// read as check boxes ("Turn left", checked or not) to screen readers, as they are drawn; their
-// state is only ever the cell's text, which a click changes (see MainWindow::itemClicked).
+// pageLessThan; by name, fileNameLessThan decides). The rotation cells read as check boxes
+// ("Turn left", checked or not) to screen readers, as they are drawn; their state is only ever
+// the cell's text, which a click changes (see MainWindow::itemClicked).
 class SortableItem : public QTreeWidgetItem
 {
 public:

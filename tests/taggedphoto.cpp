@@ -26,26 +26,31 @@ int storedTurn(int tag)
     }
 }
 
-// "Exif\0\0", a big-endian TIFF header and one IFD holding only Orientation (0x0112, SHORT).
-QByteArray exifSegment(int tag)
+// A big-endian TIFF header and one IFD holding only Orientation (0x0112, SHORT).
+QByteArray orientationTiff(int tag)
 {
-    QByteArray payload("Exif\0\0", 6);
-    payload += QByteArray("MM\0\x2a\0\0\0\x08", 8);
-    payload += QByteArray("\0\x01", 2); // one entry
-    payload += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8);
-    payload += char(0);
-    payload += char(tag);
-    payload += QByteArray(2, '\0'); // value padded to four bytes
-    payload += QByteArray(4, '\0'); // no next IFD
+    QByteArray tiff("MM\0\x2a\0\0\0\x08", 8);
+    tiff += QByteArray("\0\x01", 2); // one entry
+    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8);
+    tiff += char(0);
+    tiff += char(tag);
+    tiff += QByteArray(2, '\0'); // value padded to four bytes
+    tiff += QByteArray(4, '\0'); // no next IFD
+    return tiff;
+}
 
+} // namespace
+
+QByteArray withExif(const QByteArray &jpeg, const QByteArray &tiff)
+{
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
     QByteArray segment("\xff\xe1", 2);
     const quint16 length = quint16(payload.size() + 2);
     segment += char(length >> 8);
     segment += char(length & 0xff);
-    return segment + payload;
+    QByteArray spliced = jpeg;
+    return spliced.insert(2, segment + payload); // right after the start-of-image marker
 }
-
-} // namespace
 
 QImage markedPicture(const QSize &size)
 {
@@ -93,7 +98,7 @@ QString writeTaggedJpeg(const QString &dir, const QString &name, const QImage &s
     buffer.open(QIODevice::WriteOnly);
     stored.save(&buffer, "JPEG", 95);
     if (tag != 0)
-        jpeg.insert(2, exifSegment(tag)); // right after the start-of-image marker
+        jpeg = withExif(jpeg, orientationTiff(tag));
 
     const QString path = QDir(dir).absoluteFilePath(name);
     QFile file(path);

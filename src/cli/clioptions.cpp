@@ -79,12 +79,12 @@ std::optional<CliOptions> parseCommandLine(
             QStringLiteral("The PDF to write (replaced only when complete)."),
             QStringLiteral("OUTPUT.pdf") },
         { QStringLiteral("keep-order"),
-            QStringLiteral("Keep the pictures in the order given (each folder's pictures in name "
-                           "order at its place) instead of sorting all by file name.") },
+            QStringLiteral("Keep the pictures in the order given (each folder's pictures in page "
+                           "order at its place) instead of sorting all.") },
         { QStringLiteral("order"),
-            QStringLiteral("Put the pictures in order by name (as the window's default), numeric "
+            QStringLiteral("The page order: name (file names, the window's default), numeric "
                            "(numbers by value, case ignored) or folders (folder by folder, then "
-                           "numeric; default: the settings' PageOrder)."),
+                           "numeric); default: the settings' PageOrder."),
             QStringLiteral("name|numeric|folders") },
         { QStringLiteral("config"),
             QStringLiteral("Read the display and turning settings from FILE (config.ini format) "

@@ -87,8 +87,9 @@ std::optional<CliOptions> parseCommandLine(
                            "numeric); default: the settings' PageOrder."),
             QStringLiteral("name|numeric|folders") },
         { QStringLiteral("config"),
-            QStringLiteral("Read the display and turning settings from FILE (config.ini format) "
-                           "instead of the window's settings."),
+            QStringLiteral(
+                "Read the display, turning and order settings from FILE (config.ini format) "
+                "instead of the window's settings."),
             QStringLiteral("FILE") },
         { QStringLiteral("preset"),
             QStringLiteral("Use the display of a preset (see --list-presets)."),

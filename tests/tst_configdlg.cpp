@@ -11,6 +11,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QEventLoop>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,6 +105,8 @@ private slots:
     void opensWithTheRecordsValues();
     void autoSelectMapping_data();
     void autoSelectMapping();
+    void pageOrderIsShownAndStored_data();
+    void pageOrderIsShownAndStored();
     void presetFillsTheDisplayFields_data();
     void presetFillsTheDisplayFields();
     void presetChoicesThatChangeNothing();
@@ -304,6 +307,55 @@ void TestConfigDlg::autoSelectMapping()
         fields.comboBoxAS->setCurrentIndex(chosenIndex);
     fields.ok();
     QCOMPARE(int(settings.autoSelect), stored);
+}
+
+void TestConfigDlg::pageOrderIsShownAndStored_data()
+{
+    QTest::addColumn<int>("recorded");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("chosen"); // empty: leave the choice alone
+    QTest::addColumn<int>("stored");
+
+    const QString byName = QStringLiteral("By file name");
+    const QString numeric = QStringLiteral("By file name, numbers by value");
+    const QString folders = QStringLiteral("Folder by folder, numbers by value");
+    QTest::newRow("name") << int(PageOrder::Name) << byName << QString() << int(PageOrder::Name);
+    QTest::newRow("numeric") << int(PageOrder::Numeric) << numeric << QString()
+                             << int(PageOrder::Numeric);
+    QTest::newRow("folders") << int(PageOrder::Folders) << folders << QString()
+                             << int(PageOrder::Folders);
+    QTest::newRow("choose folders")
+        << int(PageOrder::Name) << byName << folders << int(PageOrder::Folders);
+    QTest::newRow("choose name") << int(PageOrder::Numeric) << numeric << byName
+                                 << int(PageOrder::Name);
+}
+
+void TestConfigDlg::pageOrderIsShownAndStored()
+{
+    QFETCH(int, recorded);
+    QFETCH(QString, shown);
+    QFETCH(QString, chosen);
+    QFETCH(int, stored);
+
+    AppSettings settings;
+    settings.pageOrder = PageOrder(recorded);
+    ConfigDlg dialog(&settings);
+    auto *box = dialog.findChild<QComboBox *>(QStringLiteral("comboBoxPageOrder"));
+    QVERIFY(box);
+    // In the Pages group, named for screen readers by its caption.
+    auto *group = dialog.findChild<QGroupBox *>(QStringLiteral("groupBoxPages"));
+    QVERIFY(group && group->isAncestorOf(box));
+    auto *caption
+        = qobject_cast<QLabel *>(static_cast<QFormLayout *>(group->layout())->labelForField(box));
+    QVERIFY(caption);
+    QCOMPARE(caption->text(), QStringLiteral("Page order"));
+    QCOMPARE(caption->buddy(), box);
+
+    QCOMPARE(box->currentText(), shown);
+    if (!chosen.isEmpty())
+        box->setCurrentIndex(box->findText(chosen));
+    Fields(&dialog).ok();
+    QCOMPARE(int(settings.pageOrder), stored);
 }
 
 void TestConfigDlg::presetFillsTheDisplayFields_data()

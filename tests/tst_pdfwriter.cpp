@@ -1,3 +1,4 @@
+#include "taggedphoto.h"
 #include "testutils.h"
 
 #include "core/displaygeometry.h"
@@ -27,6 +28,8 @@ private slots:
     void pageSizeAndCreator();
     void turns_data();
     void turns();
+    void taggedPhotosStandUpright_data();
+    void taggedPhotosStandUpright();
     void placement_data();
     void placement();
     void fullPictureFillsThePage();
@@ -242,6 +245,43 @@ void TestPdfWriter::turns()
         const double gray = TestUtils::meanGray(page, it.value().adjusted(10, 10, -10, -10));
         QVERIFY2(it.key() == markAt ? gray > 240 : gray < 15, qPrintable(it.key()));
     }
+}
+
+void TestPdfWriter::taggedPhotosStandUpright_data()
+{
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<int>("turn");
+    QTest::addColumn<QString>("markAt");
+
+    QTest::newRow("untagged") << 0 << QSize(600, 400) << int(Turn::None) << "top-left";
+    QTest::newRow("3: upside down") << 3 << QSize(600, 400) << int(Turn::None) << "top-left";
+    QTest::newRow("6: turn clockwise") << 6 << QSize(400, 600) << int(Turn::None) << "top-left";
+    QTest::newRow("8: turn counter-clockwise")
+        << 8 << QSize(400, 600) << int(Turn::None) << "top-left";
+    // A turn asked for in the list applies to the picture as shown.
+    QTest::newRow("6, then RR") << 6 << QSize(400, 600) << int(Turn::Right) << "top-right";
+    QTest::newRow("8, then RL") << 8 << QSize(400, 600) << int(Turn::Left) << "bottom-left";
+}
+
+void TestPdfWriter::taggedPhotosStandUpright()
+{
+    QFETCH(int, tag);
+    QFETCH(QSize, shown);
+    QFETCH(int, turn);
+    QFETCH(QString, markAt);
+
+    const QString photo = TestUtils::writeTaggedJpeg(
+        sandbox->path(), QStringLiteral("photo.jpg"), TestUtils::markedPicture(shown), tag);
+    auto pdf = TestUtils::openPdf(write({ { photo, Turn(turn) } }, pointGrid));
+    QVERIFY(pdf);
+    const QImage page = TestUtils::renderPage(*pdf, 0, 72);
+    const QRect picturePlace = TestUtils::darkArea(page);
+    const QSize onPage = Turn(turn) == Turn::None ? shown : shown.transposed();
+    QVERIFY2(sameWithinEdgePixel(picturePlace.size(),
+                 onPage.scaled(QSize(pointGrid.width, pointGrid.height), Qt::KeepAspectRatio)),
+        qPrintable(toText(picturePlace)));
+    QCOMPARE(TestUtils::lightQuarter(page.copy(picturePlace)), markAt);
 }
 
 void TestPdfWriter::placement_data()

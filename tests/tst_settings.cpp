@@ -15,6 +15,8 @@ private slots:
     void load();
     void saveWritesExactlyTheSixKeys();
     void roundTrip();
+    void pageOrderIsWrittenOnlyWhenNotByName_data();
+    void pageOrderIsWrittenOnlyWhenNotByName();
     void saveReportsAFileThatCannotBeWritten();
 };
 
@@ -84,6 +86,15 @@ void TestSettings::load_data()
     QTest::newRow("JpegQuality 60")
         << QByteArray("JpegQuality=60") << "jpegQuality" << QVariant(60);
     QTest::newRow("JpegQuality missing") << QByteArray() << "jpegQuality" << QVariant(88);
+    const QVariant byName = int(PageOrder::Name);
+    QTest::newRow("PageOrder numeric")
+        << QByteArray("PageOrder=numeric") << "pageOrder" << QVariant(int(PageOrder::Numeric));
+    QTest::newRow("PageOrder folders")
+        << QByteArray("PageOrder=folders") << "pageOrder" << QVariant(int(PageOrder::Folders));
+    QTest::newRow("PageOrder name") << QByteArray("PageOrder=name") << "pageOrder" << byName;
+    QTest::newRow("PageOrder Numeric") << QByteArray("PageOrder=Numeric") << "pageOrder" << byName;
+    QTest::newRow("PageOrder unknown") << QByteArray("PageOrder=date") << "pageOrder" << byName;
+    QTest::newRow("PageOrder missing") << QByteArray("AutoSelect=RR") << "pageOrder" << byName;
 }
 
 void TestSettings::load()
@@ -113,6 +124,8 @@ void TestSettings::load()
         actual = s.pageOptions.dither;
     else if (field == QLatin1String("jpegQuality"))
         actual = s.pageOptions.jpegQuality;
+    else if (field == QLatin1String("pageOrder"))
+        actual = int(s.pageOrder);
     else
         actual = s.fastPreview;
     QCOMPARE(actual, expected);
@@ -167,6 +180,34 @@ void TestSettings::roundTrip()
     QCOMPARE(loaded.displayWidth, 1404);
     QCOMPARE(loaded.fastPreview, true);
     QCOMPARE(loaded.lastDirectory, settings.lastDirectory);
+}
+
+void TestSettings::pageOrderIsWrittenOnlyWhenNotByName_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QString>("written"); // empty: no key
+
+    QTest::newRow("name") << int(PageOrder::Name) << QString();
+    QTest::newRow("numeric") << int(PageOrder::Numeric) << "numeric";
+    QTest::newRow("folders") << int(PageOrder::Folders) << "folders";
+}
+
+void TestSettings::pageOrderIsWrittenOnlyWhenNotByName()
+{
+    QFETCH(int, order);
+    QFETCH(QString, written);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    AppSettings settings;
+    settings.pageOrder = PageOrder(order);
+    QVERIFY(saveSettings(settings, path));
+
+    const QSettings ini(path, QSettings::IniFormat);
+    QCOMPARE(ini.contains(QStringLiteral("PageOrder")), !written.isEmpty());
+    QCOMPARE(ini.value(QStringLiteral("PageOrder")).toString(), written);
+    QCOMPARE(ini.allKeys().size(), written.isEmpty() ? 6 : 7);
+    QCOMPARE(int(loadSettings(path).pageOrder), order);
 }
 
 void TestSettings::saveReportsAFileThatCannotBeWritten()

@@ -1,5 +1,6 @@
 #include "cli/clioptions.h"
 
+#include "core/folderwalk.h"
 #include "core/presets.h"
 #include "core/settingsfile.h"
 
@@ -68,7 +69,8 @@ std::optional<CliOptions> parseCommandLine(
         QStringLiteral("Turns pictures into one PDF laid out for an e-book reader's display: "
                        "one picture a page, turned as asked, fitted and centred.\n"
                        "INPUT is any mix of picture files and folders; a folder is searched "
-                       "with all folders below it for *.png *.jpg *.jpeg *.gif *.bmp *.tiff.")
+                       "with all folders below it for %1.")
+            .arg(imageFilterPatterns())
         + QLatin1String(exitStatusHelp));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
@@ -77,11 +79,17 @@ std::optional<CliOptions> parseCommandLine(
             QStringLiteral("The PDF to write (replaced only when complete)."),
             QStringLiteral("OUTPUT.pdf") },
         { QStringLiteral("keep-order"),
-            QStringLiteral("Keep the pictures in the order given (each folder's pictures in name "
-                           "order at its place) instead of sorting all by file name.") },
+            QStringLiteral("Keep the pictures in the order given (each folder's pictures in page "
+                           "order at its place) instead of sorting all.") },
+        { QStringLiteral("order"),
+            QStringLiteral("The page order: name (file names, the window's default), numeric "
+                           "(numbers by value, case ignored) or folders (folder by folder, then "
+                           "numeric); default: the settings' PageOrder."),
+            QStringLiteral("name|numeric|folders") },
         { QStringLiteral("config"),
-            QStringLiteral("Read the display and turning settings from FILE (config.ini format) "
-                           "instead of the window's settings."),
+            QStringLiteral(
+                "Read the display, turning and order settings from FILE (config.ini format) "
+                "instead of the window's settings."),
             QStringLiteral("FILE") },
         { QStringLiteral("preset"),
             QStringLiteral("Use the display of a preset (see --list-presets)."),
@@ -148,6 +156,7 @@ std::optional<CliOptions> parseCommandLine(
     options.display = displayGeometry(settings);
     options.landscapeRule = settings.autoSelect;
     options.pageOptions = settings.pageOptions;
+    options.order = settings.pageOrder;
 
     if (parser.isSet(QStringLiteral("preset"))) {
         const QString name = parser.value(QStringLiteral("preset"));
@@ -205,6 +214,17 @@ std::optional<CliOptions> parseCommandLine(
                          .arg(rule);
             return std::nullopt;
         }
+    }
+
+    if (parser.isSet(QStringLiteral("order"))) {
+        const QString word = parser.value(QStringLiteral("order"));
+        const std::optional<PageOrder> order = pageOrderFromText(word);
+        if (!order) {
+            *error
+                = QStringLiteral("--order takes name, numeric or folders, not \"%1\".").arg(word);
+            return std::nullopt;
+        }
+        options.order = *order;
     }
 
     const QString problem = displayGeometryProblem(options.display);

@@ -25,6 +25,7 @@ struct CliOptions
     QString output;
     QStringList inputs;
     bool keepOrder = false;
+    PageOrder order = PageOrder::Name;
     bool quiet = false;
     int jobs = 0; // 0: every core
     DisplayGeometry display;

@@ -76,7 +76,8 @@ int main(int argc, char *argv[])
     }
 
     QStringList missing;
-    const QStringList pictures = collectPictures(options->inputs, options->keepOrder, &missing);
+    const QStringList pictures
+        = collectPictures(options->inputs, options->keepOrder, options->order, &missing);
     if (!missing.isEmpty()) {
         for (const QString &input : std::as_const(missing))
             printTo(stderr, QStringLiteral("paginor-cli: \"%1\" does not exist.\n").arg(input));

@@ -71,6 +71,8 @@ ConfigDlg::ConfigDlg(AppSettings *settings, QWidget *parent) :
     form->checkBoxDither->setChecked(settings->pageOptions.dither);
     form->spinBoxJpegQuality->setValue(settings->pageOptions.jpegQuality);
     enableEncodingSettings(form->comboBoxEncoding->currentIndex());
+    form->comboBoxPageOrder->setCurrentIndex(
+        form->comboBoxPageOrder->findData(pageOrderToText(settings->pageOrder)));
 
     loadPresets();
 }
@@ -110,6 +112,8 @@ void ConfigDlg::save()
     // A quality outside 1-100 read from the file stays as it was unless the user changed it.
     if (form->spinBoxJpegQuality->value() != qBound(1, settings->pageOptions.jpegQuality, 100))
         settings->pageOptions.jpegQuality = form->spinBoxJpegQuality->value();
+    settings->pageOrder = pageOrderFromText(form->comboBoxPageOrder->currentData().toString())
+                              .value_or(PageOrder::Name);
     close();
 }
 

@@ -131,6 +131,12 @@ void ConfigDlgForm::setupForm(QDialog *dialog)
     spinBoxJpegQuality->setRange(1, 100);
     labelJpegQuality->setBuddy(spinBoxJpegQuality);
     formLayoutPages->addRow(labelJpegQuality, spinBoxJpegQuality);
+    labelPageOrder = new QLabel(groupBoxPages);
+    labelPageOrder->setObjectName(QStringLiteral("labelPageOrder"));
+    comboBoxPageOrder = new QComboBox(groupBoxPages);
+    comboBoxPageOrder->setObjectName(QStringLiteral("comboBoxPageOrder"));
+    labelPageOrder->setBuddy(comboBoxPageOrder);
+    formLayoutPages->addRow(labelPageOrder, comboBoxPageOrder);
     verticalLayout_2->addWidget(groupBoxPages);
 
     verticalLayout->addWidget(widget);
@@ -219,4 +225,12 @@ void ConfigDlgForm::retranslateForm(QDialog *dialog)
                                     "JPEG blurs their edges."));
     checkBoxDither->setText(tr("&Dither the 16 grays"));
     labelJpegQuality->setText(tr("JPEG &quality:"));
+    labelPageOrder->setText(tr("Page order"));
+    // Each entry carries the word its order is stored under; the choice survives a new language.
+    const int pageOrderIndex = comboBoxPageOrder->currentIndex();
+    comboBoxPageOrder->clear();
+    comboBoxPageOrder->addItem(tr("By file name"), QStringLiteral("name"));
+    comboBoxPageOrder->addItem(tr("By file name, numbers by value"), QStringLiteral("numeric"));
+    comboBoxPageOrder->addItem(tr("Folder by folder, numbers by value"), QStringLiteral("folders"));
+    comboBoxPageOrder->setCurrentIndex(qMax(pageOrderIndex, 0));
 }

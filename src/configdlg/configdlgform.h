@@ -51,6 +51,8 @@ public:
     QCheckBox *checkBoxDither = nullptr;
     QLabel *labelJpegQuality = nullptr;
     QSpinBox *spinBoxJpegQuality = nullptr;
+    QLabel *labelPageOrder = nullptr;
+    QComboBox *comboBoxPageOrder = nullptr;
     QSpacerItem *verticalSpacer = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
 };

@@ -58,6 +58,9 @@ AppSettings loadSettings(const QString &iniPath)
     settings.pageOptions.dither = ini.value(QStringLiteral("Dither"), pageDefaults.dither).toBool();
     settings.pageOptions.jpegQuality
         = ini.value(QStringLiteral("JpegQuality"), pageDefaults.jpegQuality).toInt();
+    // An order this version does not know falls back to the default, like a missing key.
+    settings.pageOrder = pageOrderFromText(ini.value(QStringLiteral("PageOrder")).toString())
+                             .value_or(PageOrder::Name);
     return settings;
 }
 
@@ -78,6 +81,8 @@ bool saveSettings(const AppSettings &settings, const QString &iniPath, QString *
     setUnlessDefault(ini, "Dither", settings.pageOptions.dither, defaults.pageOptions.dither);
     setUnlessDefault(
         ini, "JpegQuality", settings.pageOptions.jpegQuality, defaults.pageOptions.jpegQuality);
+    setUnlessDefault(
+        ini, "PageOrder", pageOrderToText(settings.pageOrder), pageOrderToText(defaults.pageOrder));
     ini.sync();
 
     if (ini.status() == QSettings::NoError)

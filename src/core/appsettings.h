@@ -2,6 +2,7 @@
 #define APPSETTINGS_H
 
 #include "core/pageoptions.h"
+#include "core/nameorder.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -19,6 +20,8 @@ struct AppSettings
     int displayWidth = 768;
     bool fastPreview = false;
     QString lastDirectory = QDir::homePath();
+    // How added pictures are put in order; stored only when not by name.
+    PageOrder pageOrder = PageOrder::Name;
     // The window's place and size (QWidget::saveGeometry), kept only once the user changed them.
     QByteArray windowGeometry;
     // How the PDF job makes and stores pages ("PageEncoding", "Dither", "JpegQuality").

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QTransform>
 
 #include <cstdlib>
 
@@ -35,6 +36,28 @@ QSize headerSize(QImageReader &reader)
     return size;
 }
 
+// True when the picture's EXIF orientation asks for a quarter turn (a phone held upright stores
+// landscape pixels): its shown width is the stored height. Read from the header alone.
+bool turnedByTag(QImageReader &reader)
+{
+    return reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+}
+
+// Turns and mirrors decoded pixels as the EXIF orientation says, in the order Qt's own readers
+// apply it: mirror or flip first, then a quarter turn clockwise.
+QImage orientedAsTagged(QImage image, QImageIOHandler::Transformations orientation)
+{
+    if (orientation == QImageIOHandler::TransformationNone)
+        return image;
+    if (orientation == QImageIOHandler::TransformationRotate270)
+        return image.transformed(QTransform().rotate(270));
+    image = std::move(image).mirrored(orientation.testFlag(QImageIOHandler::TransformationMirror),
+        orientation.testFlag(QImageIOHandler::TransformationFlip));
+    if (orientation.testFlag(QImageIOHandler::TransformationRotate90))
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
 } // namespace
 
 void setUpImageReading()
@@ -53,8 +76,13 @@ void setUpImageReading()
 QSize imageSize(const QString &path)
 {
     QImageReader reader(path);
-    const QSize size = reader.canRead() ? headerSize(reader) : QSize();
-    return size.isValid() && !size.isEmpty() ? size : QSize(0, 0);
+    if (!reader.canRead())
+        return QSize(0, 0);
+    const QSize size = headerSize(reader);
+    if (!size.isValid() || size.isEmpty())
+        return QSize(0, 0);
+    // The size as the picture is shown, upright.
+    return turnedByTag(reader) ? size.transposed() : size;
 }
 
 QList<QSize> imageSizes(const QStringList &paths, const std::function<bool()> &keepGoing)
@@ -73,6 +101,9 @@ QImage loadImage(
     const QString &path, const QSize &atLeast, QSize *fullSize, Qt::TransformationMode reduction)
 {
     QImageReader reader(path);
+    // Pictures are shown upright as their EXIF orientation says; sizes below are as shown, except
+    // the reader's scaled size, which applies to the stored pixels before they are turned.
+    reader.setAutoTransform(true);
     QSize reducedFrom;
     const bool fast = reduction == Qt::FastTransformation;
     // Below this quality the JPEG reader uses its fast IDCT and plain pixel dropping.
@@ -85,11 +116,14 @@ QImage loadImage(
         if (exceedsAllocationLimit(full))
             return QImage();
         if (full.isValid() && !full.isEmpty()) {
+            const bool turned = turnedByTag(reader);
+            const QSize storedAtLeast = turned ? atLeast.transposed() : atLeast;
             // A sliver (1 x 20000) would fit to zero pixels across, which no reader can decode to.
-            const QSize fitted = full.scaled(atLeast, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+            const QSize fitted
+                = full.scaled(storedAtLeast, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
             if (fitted.width() < full.width() && fitted.height() < full.height()) {
                 reader.setScaledSize(fitted);
-                reducedFrom = full;
+                reducedFrom = turned ? full.transposed() : full;
             }
         }
     }
@@ -115,7 +149,9 @@ QImage loadPageImage(const QString &path, const QSize &box, QSize *fullSize)
     if (reader.format() == "jpeg" && full.isValid() && !full.isEmpty()) {
         // A fifth more than the fitted size keeps the smooth scale that follows a real
         // reduction, which evens out the coarser filtering of the reduced inverse DCTs.
-        const QSize fitted = fittedSize(full, box) * 1.2;
+        // The reduction applies to the stored pixels, before the EXIF orientation turns them.
+        const QSize storedBox = turnedByTag(reader) ? box.transposed() : box;
+        const QSize fitted = fittedSize(full, storedBox) * 1.2;
         int reduction = 8;
         auto reduced = [&full](int by) {
             return QSize((full.width() + by - 1) / by, (full.height() + by - 1) / by);
@@ -126,9 +162,10 @@ QImage loadPageImage(const QString &path, const QSize &box, QSize *fullSize)
             reduction /= 2;
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) {
-            const QImage image = decodeJpeg(file.readAll(), reduction);
+            const QImage image
+                = orientedAsTagged(decodeJpeg(file.readAll(), reduction), reader.transformation());
             if (!image.isNull()) {
-                *fullSize = full;
+                *fullSize = turnedByTag(reader) ? full.transposed() : full;
                 return image;
             }
         }

@@ -14,7 +14,9 @@
 // at start-up, before any thread decodes; calling it again does nothing more.
 void setUpImageReading();
 
-// The picture's size as its header gives it, without decoding the pixels.
+// The picture's size as its header gives it, without decoding the pixels, and as it is shown:
+// turned upright by its EXIF orientation (a photo stored 4000 x 3000 and tagged to be turned a
+// quarter is 3000 x 4000).
 // A file that the image readers cannot read gives QSize(0, 0).
 QSize imageSize(const QString &path);
 
@@ -22,7 +24,8 @@ QSize imageSize(const QString &path);
 // given) says no.
 QList<QSize> imageSizes(const QStringList &paths, const std::function<bool()> &keepGoing = {});
 
-// Decodes the picture at device pixel ratio 1, whatever its file name says (page@2x.png).
+// Decodes the picture at device pixel ratio 1, whatever its file name says (page@2x.png), and
+// upright as its EXIF orientation says; `atLeast` and `fullSize` are sizes as shown.
 // When `atLeast` is valid and the reader can decode at a reduced size (JPEG), the result may be
 // smaller than the picture but never smaller than the largest size of its aspect that fits
 // within `atLeast`. A file that cannot be decoded gives a null image.

@@ -46,8 +46,10 @@ EncodedPage untouchedJpeg(const PageSource &source, const QSize &display)
         return EncodedPage();
     QImageReader reader(source.path);
     const QSize size = reader.size();
+    // A picture turned by its EXIF orientation would stand sideways: PDF readers ignore the tag.
     if (reader.format() != "jpeg" || reader.imageFormat() != QImage::Format_Grayscale8
-        || size.isEmpty() || fittedSize(size, display) != size)
+        || reader.transformation() != QImageIOHandler::TransformationNone || size.isEmpty()
+        || fittedSize(size, display) != size)
         return EncodedPage();
     QFile file(source.path);
     if (!file.open(QIODevice::ReadOnly))

@@ -139,8 +139,9 @@ EncodedPage sixteenLevels(const QImage &pixels, bool dither)
             std::fill(nextErrors.begin(), nextErrors.end(), 0);
         }
     }
+    // PNG predictors step by whole pixels of at least a byte: two bytes for three samples.
     page.data = deflated(pngFiltered(reinterpret_cast<const uchar *>(packed.constData()), rowBytes,
-        pixels.height(), rowBytes, 1));
+        pixels.height(), rowBytes, (page.components * page.bitsPerComponent + 7) / 8));
     page.pngPredictor = true;
     return page;
 }

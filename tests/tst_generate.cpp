@@ -293,8 +293,7 @@ void TestGenerate::impossibleSettingsRefusedBeforeDialog()
 
 void TestGenerate::pagesAreStoredInTheChosenEncoding()
 {
-    const QString pdfimages = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
-    if (pdfimages.isEmpty())
+    if (!TestUtils::hasPdfImages())
         QSKIP("pdfimages (poppler-utils) is not installed");
     QSettings(configPath, QSettings::IniFormat)
         .setValue(QStringLiteral("PageEncoding"), QStringLiteral("gray16"));
@@ -304,14 +303,8 @@ void TestGenerate::pagesAreStoredInTheChosenEncoding()
     TestUtils::onNextModal([&](QWidget *dialog) { TestUtils::acceptSaveDialog(dialog, target); });
     window->generate();
 
-    QProcess list;
-    list.start(pdfimages, { QStringLiteral("-list"), target });
-    QVERIFY(list.waitForFinished(60000));
-    // page num type width height color comp bpc ...: 16 grays are 4 bits a pixel.
-    const QStringList lines
-        = QString::fromLocal8Bit(list.readAllStandardOutput()).split(QLatin1Char('\n'));
-    QVERIFY(lines.size() > 2);
-    QCOMPARE(lines.at(2).simplified().section(QLatin1Char(' '), 7, 7), QStringLiteral("4"));
+    // 16 grays are 4 bits a pixel.
+    QCOMPARE(TestUtils::firstImageStorage(target), QStringLiteral("image 4"));
 }
 
 PAGINOR_TEST_MAIN(TestGenerate)

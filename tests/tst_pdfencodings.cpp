@@ -248,7 +248,7 @@ void TestPdfEncodings::sixteenLevels()
 {
     QFETCH(bool, dither);
 
-    if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+    if (!TestUtils::hasPdfImages())
         QSKIP("pdfimages (poppler-utils) is not installed");
     const QString picture
         = save(photo(QSize(256, 200)), sandbox->path(), QStringLiteral("photo.png"));
@@ -303,7 +303,7 @@ void TestPdfEncodings::jpegStaysCloseToLossless()
     QFETCH(int, quality);
     QFETCH(double, meanBound);
 
-    if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+    if (!TestUtils::hasPdfImages())
         QSKIP("pdfimages (poppler-utils) is not installed");
     const QSize size(600, 500);
     const QString picture = save(kind == "photo" ? photo(size) : lineArt(size), sandbox->path(),

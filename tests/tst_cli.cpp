@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <poppler-qt6.h>
@@ -386,8 +385,7 @@ void TestCli::encoding()
     QFETCH(QStringList, arguments);
     QFETCH(QString, stored);
 
-    const QString pdfimages = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
-    if (pdfimages.isEmpty())
+    if (!TestUtils::hasPdfImages())
         QSKIP("pdfimages (poppler-utils) is not installed");
     const QString ini = TestUtils::writeFile(sandbox.path(), QStringLiteral("encoding.ini"),
         "[General]\nDisplayDpi=100\nDisplayWidth=300\nDisplayHeight=400\n" + settings);
@@ -399,16 +397,7 @@ void TestCli::encoding()
     const int gray = pageCentreGrays(pdf, 100).value(0, -1);
     QVERIFY2(qAbs(gray - 40) <= 11, qPrintable(QString::number(gray)));
 
-    QProcess list;
-    list.start(pdfimages, { QStringLiteral("-list"), pdf });
-    QVERIFY(list.waitForFinished(60000));
-    // page num type width height color comp bpc enc ...
-    const QStringList lines
-        = QString::fromLocal8Bit(list.readAllStandardOutput()).split(QLatin1Char('\n'));
-    QVERIFY(lines.size() > 2);
-    const QStringList columns = lines.at(2).simplified().split(QLatin1Char(' '));
-    QVERIFY(columns.size() > 8);
-    QCOMPARE(columns.at(8) + QLatin1Char(' ') + columns.at(7), stored);
+    QCOMPARE(TestUtils::firstImageStorage(pdf), stored);
 }
 
 PAGINOR_TEST_MAIN(TestCli)

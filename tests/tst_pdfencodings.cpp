@@ -1,7 +1,9 @@
 #include "testutils.h"
 
 #include "core/displaygeometry.h"
+#include "core/pageencoder.h"
 #include "core/pageoptions.h"
+#include "core/pdfstream.h"
 #include "core/pdfwriter.h"
 #include "core/presets.h"
 
@@ -39,6 +41,8 @@ private slots:
     void pageSizeIsDisplayOverDpi_data();
     void pageSizeIsDisplayOverDpi();
     void fullDiskStopsAtTheFirstFailedWrite();
+    void colourAndGrayOverWhite_data();
+    void colourAndGrayOverWhite();
 
 private:
     QString writePdf(const QList<PageSource> &pages, const DisplayGeometry &display,
@@ -244,7 +248,7 @@ void TestPdfEncodings::sixteenLevels()
 {
     QFETCH(bool, dither);
 
-    if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+    if (!TestUtils::hasPdfImages())
         QSKIP("pdfimages (poppler-utils) is not installed");
     const QString picture
         = save(photo(QSize(256, 200)), sandbox->path(), QStringLiteral("photo.png"));
@@ -299,7 +303,7 @@ void TestPdfEncodings::jpegStaysCloseToLossless()
     QFETCH(int, quality);
     QFETCH(double, meanBound);
 
-    if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+    if (!TestUtils::hasPdfImages())
         QSKIP("pdfimages (poppler-utils) is not installed");
     const QSize size(600, 500);
     const QString picture = save(kind == "photo" ? photo(size) : lineArt(size), sandbox->path(),
@@ -420,6 +424,62 @@ void TestPdfEncodings::fullDiskStopsAtTheFirstFailedWrite()
 #else
     QSKIP("file size limits are a Unix facility");
 #endif
+}
+
+void TestPdfEncodings::colourAndGrayOverWhite_data()
+{
+    QTest::addColumn<bool>("colour");
+    QTest::addColumn<PageOptions>("pageOptions");
+    QTest::addColumn<int>("tolerance");
+
+    for (bool colour : { false, true }) {
+        const char *kind = colour ? "colour" : "gray";
+        QTest::addRow("%s, lossless", kind) << colour << options(PageEncoding::Lossless) << 1;
+        QTest::addRow("%s, gray16", kind) << colour << options(PageEncoding::Gray16) << 8;
+        QTest::addRow("%s, gray16 dithered", kind)
+            << colour << options(PageEncoding::Gray16, true) << 10;
+        QTest::addRow("%s, jpeg", kind) << colour << options(PageEncoding::Jpeg) << 12;
+    }
+}
+
+void TestPdfEncodings::colourAndGrayOverWhite()
+{
+    QFETCH(bool, colour);
+    QFETCH(PageOptions, pageOptions);
+    QFETCH(int, tolerance);
+
+    // Left half pure red; right half blue at half opacity, which over white paper is
+    // (127, 127, 255); in gray by qGray's weights 87 and 147.
+    QImage picture(120, 80, QImage::Format_ARGB32);
+    picture.fill(qRgb(255, 0, 0));
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(60, 0, 60, 80, QColor(0, 0, 255, 128));
+    painter.end();
+    const QImage pixels = colour ? flattenedRgb(picture) : flattenedGray(picture);
+    QCOMPARE(pixels.format(), colour ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
+
+    QFile file(sandbox->filePath(QStringLiteral("colour.pdf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    PdfStream pdf(&file, QSize(120, 80), 72);
+    QVERIFY(pdf.begin());
+    QVERIFY(pdf.appendPage(encodePage(pixels, QPoint(), pageOptions)));
+    QVERIFY(pdf.finish(DocumentInfo()));
+    file.close();
+
+    auto document = TestUtils::openPdf(file.fileName());
+    QVERIFY(document);
+    const QImage page = document->page(0)->renderToImage(72, 72);
+    const QRgb left = page.pixel(30, 40);
+    const QRgb right = page.pixel(90, 40);
+    const QRgb expectedLeft = colour ? qRgb(255, 0, 0) : qRgb(87, 87, 87);
+    const QRgb expectedRight = colour ? qRgb(127, 127, 255) : qRgb(147, 147, 147);
+    auto near = [tolerance](QRgb a, QRgb b) {
+        return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
+            && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+    };
+    QVERIFY2(near(left, expectedLeft), qPrintable(QColor(left).name()));
+    QVERIFY2(near(right, expectedRight), qPrintable(QColor(right).name()));
 }
 
 PAGINOR_TEST_MAIN(TestPdfEncodings)

@@ -74,6 +74,9 @@ bool encodeInto(jpeg_compress_struct *info, ErrorManager *errors, const QImage &
     info->in_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(info);
     jpeg_set_quality(info, qBound(1, quality, 100), TRUE);
+    // Huffman tables made for the picture: a tenth smaller for a second pass over coefficients
+    // that are in memory already.
+    info->optimize_coding = TRUE;
     jpeg_start_compress(info, TRUE);
     while (info->next_scanline < info->image_height) {
         auto row = const_cast<JSAMPROW>(pixels.constScanLine(int(info->next_scanline)));

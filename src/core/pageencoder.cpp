@@ -12,14 +12,16 @@
 
 namespace {
 
-// Level 6 costs about twice the time of level 1 for a few percent of size on filtered rows; the
-// encoding runs on every core, so the smaller file wins.
+// Rows through PNG predictors are mostly small differences in runs. Searching far back for
+// repeated strings, as zlib's default strategy does, finds little in them and costs up to ten
+// times the time; run-length matches alone (Z_RLE) take a fraction of it and, measured on photos
+// and scans, even give smaller files. The level matters little then.
 constexpr int flateLevel = 6;
 
 QByteArray deflated(const QByteArray &bytes)
 {
     z_stream stream {};
-    if (deflateInit(&stream, flateLevel) != Z_OK)
+    if (deflateInit2(&stream, flateLevel, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK)
         return QByteArray();
     QByteArray out(qsizetype(deflateBound(&stream, uLong(bytes.size()))), Qt::Uninitialized);
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
@@ -137,8 +139,9 @@ EncodedPage sixteenLevels(const QImage &pixels, bool dither)
             std::fill(nextErrors.begin(), nextErrors.end(), 0);
         }
     }
+    // PNG predictors step by whole pixels of at least a byte: two bytes for three samples.
     page.data = deflated(pngFiltered(reinterpret_cast<const uchar *>(packed.constData()), rowBytes,
-        pixels.height(), rowBytes, 1));
+        pixels.height(), rowBytes, (page.components * page.bitsPerComponent + 7) / 8));
     page.pngPredictor = true;
     return page;
 }

@@ -15,9 +15,10 @@ packages=(
     qt6-image-formats-plugins      # TIFF reading
     qt6-qpa-plugins                # offscreen and X11 platforms
     libpoppler-qt6-dev             # independent PDF reader for the tests
-    poppler-utils                  # pdfinfo / pdftoppm, handy for checking a PDF by hand
+    poppler-utils                  # pdfimages for the tests; pdfinfo / pdftoppm by hand
     qpdf                           # structural check of the written PDFs in the tests
     zlib1g-dev                     # Flate streams of the PDF pages
+    libjpeg-dev                    # libjpeg-turbo: reduced JPEG decoding, JPEG pages
     libarchive-dev                 # comic archives (CBZ, CBR, CB7, CBT)
     qt6-tools-dev qt6-l10n-tools   # translations (plural forms) built with the application
     xvfb xauth libx11-dev          # virtual display for the start-up smoke test

@@ -1,5 +1,6 @@
 #include "hostilecorpus.h"
 
+#include "taggedphoto.h"
 #include "testutils.h"
 
 #include <QBuffer>
@@ -192,6 +193,18 @@ QList<Picture> writePictures(const QString &dir)
     // Wrong suffixes: the readers go by the content.
     pictures.append(writeEncoded(dir, "png-inside.jpg", darkImage(QSize(90, 60)), "png"));
     pictures.append(writeEncoded(dir, "jpeg-inside.png", darkImage(QSize(60, 92)), "jpeg"));
+
+    // Phone photos and scans: an orientation tag that turns the picture, Exif data that lies
+    // about its own length (read as no tag), and the formats beyond the classic six.
+    const QString turned
+        = TestUtils::writeTaggedJpeg(dir, "tagged-6.jpg", darkImage({ 60, 100 }), 6);
+    pictures.append({ turned, QSize(60, 100) });
+    const QByteArray lyingExif = QByteArray("MM\0\x2a\0\0\0\x08\xff\xff\x01\x12", 12);
+    pictures.append({ TestUtils::writeFile(dir, "exif-garbled.jpg",
+                          TestUtils::withExif(encoded(darkImage({ 100, 60 }), "jpeg"), lyingExif)),
+        QSize(100, 60) });
+    pictures.append(writeEncoded(dir, "scan.tif", darkImage(QSize(75, 105)), "tiff"));
+    pictures.append(writeEncoded(dir, "page.webp", darkImage(QSize(105, 75)), "webp"));
 
     pictures.append(writeEncoded(dir, "dot.png", darkImage(QSize(1, 1)), "png"));
     pictures.append(writeEncoded(dir, "sliver.png", darkImage(QSize(1, 20000)), "png"));

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -161,6 +162,25 @@ void acceptSaveDialog(QWidget *dialog, const QString &path)
     }
     nameField->setText(path);
     static_cast<QDialog *>(fileDialog)->accept(); // QFileDialog::accept checks the name
+}
+
+bool hasPdfImages()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty();
+}
+
+QString firstImageStorage(const QString &pdf)
+{
+    QProcess list;
+    list.start(QStandardPaths::findExecutable(QStringLiteral("pdfimages")),
+        { QStringLiteral("-list"), pdf });
+    if (!list.waitForFinished(60000) || list.exitCode() != 0)
+        return QString();
+    // Two heading lines, then: page num type width height color comp bpc enc ...
+    const QStringList lines
+        = QString::fromLocal8Bit(list.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const QStringList columns = lines.value(2).simplified().split(QLatin1Char(' '));
+    return columns.size() > 8 ? columns.at(8) + QLatin1Char(' ') + columns.at(7) : QString();
 }
 
 QRect darkArea(const QImage &gray, int threshold)

@@ -91,6 +91,12 @@ std::unique_ptr<Poppler::Document> openPdf(const QString &path);
 // Renders page `index` of a PDF at `dpi` as a grayscale image.
 QImage renderPage(Poppler::Document &document, int index, double dpi);
 
+// How the first picture of a PDF is stored, as poppler's `pdfimages -list` tells it: "jpeg 8",
+// "image 4" (the encoding, then the bits per component). Empty when pdfimages is missing
+// (hasPdfImages()) or lists no picture.
+bool hasPdfImages();
+QString firstImageStorage(const QString &pdf);
+
 // The smallest rectangle holding every pixel darker than `threshold` of a grayscale image;
 // empty when there is none.
 QRect darkArea(const QImage &gray, int threshold = 128);

@@ -60,6 +60,9 @@ private slots:
     void init();
     void pagesInNameOrder();
     void keepOrder();
+    void tiffAndWebpInFolders();
+    void pageOrder_data();
+    void pageOrder();
     void pageSize_data();
     void pageSize();
     void landscapeTurning_data();
@@ -68,6 +71,8 @@ private slots:
     void exitStatus_data();
     void exitStatus();
     void listPresetsHelpAndVersion();
+    void encoding_data();
+    void encoding();
 
 private:
     QTemporaryDir sandbox;
@@ -115,6 +120,69 @@ void TestCli::keepOrder()
     const QList<int> grays = pageCentreGrays(pdf, 100);
     QCOMPARE(grays.size(), 3);
     QVERIFY(qAbs(grays[0] - 80) <= 3 && qAbs(grays[1] - 120) <= 3 && qAbs(grays[2] - 40) <= 3);
+}
+
+void TestCli::tiffAndWebpInFolders()
+{
+    const QString scans = sandbox.filePath(QStringLiteral("scans"));
+    QDir(scans).removeRecursively();
+    QDir().mkpath(scans);
+    TestUtils::writeImage(scans, QStringLiteral("1.tif"), QSize(60, 80), QColor(160, 160, 160));
+    TestUtils::writeImage(scans, QStringLiteral("2.webp"), QSize(60, 80), QColor(200, 200, 200));
+
+    const QString pdf = sandbox.filePath(QStringLiteral("out.pdf"));
+    const Run run = runCli({ "--config", config, "-o", pdf, scans });
+    QCOMPARE(run.exitCode, 0);
+    const QList<int> grays = pageCentreGrays(pdf, 100);
+    QCOMPARE(grays.size(), 2);
+    QVERIFY2(qAbs(grays[0] - 160) <= 3 && qAbs(grays[1] - 200) <= 3,
+        qPrintable(QStringLiteral("%1 %2").arg(grays[0]).arg(grays[1])));
+}
+
+void TestCli::pageOrder_data()
+{
+    QTest::addColumn<QByteArray>("setting"); // a config.ini line
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QList<int>>("grays"); // the pages, by their pictures' gray levels
+
+    // series/page10.png is 40, series/page9.png 80, series/ch1/1.png 120.
+    QTest::newRow("name, the default")
+        << QByteArray() << QStringList() << QList<int> { 120, 40, 80 };
+    QTest::newRow("--order numeric")
+        << QByteArray() << QStringList { "--order", "numeric" } << QList<int> { 120, 80, 40 };
+    QTest::newRow("--order folders")
+        << QByteArray() << QStringList { "--order", "folders" } << QList<int> { 80, 40, 120 };
+    QTest::newRow("from the settings")
+        << QByteArray("PageOrder=folders") << QStringList() << QList<int> { 80, 40, 120 };
+    QTest::newRow("option over the settings")
+        << QByteArray("PageOrder=folders") << QStringList { "--order", "name" }
+        << QList<int> { 120, 40, 80 };
+}
+
+void TestCli::pageOrder()
+{
+    QFETCH(QByteArray, setting);
+    QFETCH(QStringList, options);
+    QFETCH(QList<int>, grays);
+
+    const QString series = sandbox.filePath(QStringLiteral("series"));
+    QDir(series).removeRecursively();
+    QDir().mkpath(series + QStringLiteral("/ch1"));
+    TestUtils::writeImage(series, QStringLiteral("page10.png"), QSize(60, 80), QColor(40, 40, 40));
+    TestUtils::writeImage(series, QStringLiteral("page9.png"), QSize(60, 80), QColor(80, 80, 80));
+    TestUtils::writeImage(series + QStringLiteral("/ch1"), QStringLiteral("1.png"), QSize(60, 80),
+        QColor(120, 120, 120));
+    const QString settings = TestUtils::writeFile(sandbox.path(), QStringLiteral("order.ini"),
+        "[General]\nDisplayDpi=100\nDisplayWidth=300\nDisplayHeight=400\n" + setting + "\n");
+
+    const QString pdf = sandbox.filePath(QStringLiteral("out.pdf"));
+    const Run run = runCli(
+        QStringList { "--config", settings, "-o", pdf } + options + QStringList { series });
+    QCOMPARE(run.exitCode, 0);
+    QList<int> pages = pageCentreGrays(pdf, 100);
+    for (int &gray : pages)
+        gray = (gray + 20) / 40 * 40; // the picture's own level, whatever the PDF's rounding
+    QCOMPARE(pages, grays);
 }
 
 void TestCli::pageSize_data()
@@ -242,8 +310,17 @@ void TestCli::exitStatus_data()
     QTest::newRow("missing input")
         << QStringList({ "-o", "@sandbox@/out.pdf", "@sandbox@/gone.png" }) << 2
         << "gone.png\" does not exist";
+    QTest::newRow("unknown order")
+        << QStringList({ "--order", "date", "-o", "@sandbox@/out.pdf", "@pictures@/b.png" }) << 2
+        << "--order takes name, numeric or folders, not \"date\"";
     QTest::newRow("not a number") << QStringList({ "--width", "wide", "-o", "@sandbox@/out.pdf",
         "@pictures@/b.png" }) << 2 << "--width";
+    QTest::newRow("unknown encoding")
+        << QStringList({ "--encoding", "png", "-o", "@sandbox@/out.pdf", "@pictures@/b.png" }) << 2
+        << "--encoding";
+    QTest::newRow("quality out of range")
+        << QStringList({ "--jpeg-quality", "101", "-o", "@sandbox@/out.pdf", "@pictures@/b.png" })
+        << 2 << "--jpeg-quality";
 }
 
 void TestCli::exitStatus()
@@ -284,6 +361,47 @@ void TestCli::listPresetsHelpAndVersion()
     const Run version = runCli({ "--version" });
     QCOMPARE(version.exitCode, 0);
     QCOMPARE(version.standardOutput.trimmed(), QStringLiteral("paginor-cli 1.0"));
+}
+
+void TestCli::encoding_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("stored"); // pdfimages -list: encoding and bits per component
+
+    QTest::newRow("default") << QByteArray() << QStringList() << "image 8";
+    QTest::newRow("lossless") << QByteArray() << QStringList({ "--encoding", "lossless" })
+                              << "image 8";
+    QTest::newRow("gray16") << QByteArray() << QStringList({ "--encoding", "gray16" }) << "image 4";
+    QTest::newRow("gray16 dithered")
+        << QByteArray() << QStringList({ "--encoding", "gray16", "--dither" }) << "image 4";
+    QTest::newRow("jpeg") << QByteArray() << QStringList({ "--encoding", "jpeg" }) << "jpeg 8";
+    QTest::newRow("jpeg from the settings")
+        << QByteArray("PageEncoding=jpeg\n") << QStringList() << "jpeg 8";
+    QTest::newRow("option over the settings")
+        << QByteArray("PageEncoding=jpeg\n") << QStringList({ "--encoding", "gray16" })
+        << "image 4";
+}
+
+void TestCli::encoding()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, stored);
+
+    if (!TestUtils::hasPdfImages())
+        QSKIP("pdfimages (poppler-utils) is not installed");
+    const QString ini = TestUtils::writeFile(sandbox.path(), QStringLiteral("encoding.ini"),
+        "[General]\nDisplayDpi=100\nDisplayWidth=300\nDisplayHeight=400\n" + settings);
+    const QString pdf = sandbox.filePath(QStringLiteral("encoded.pdf"));
+    const Run run = runCli(QStringList({ "--config", ini, "-o", pdf }) + arguments
+        + QStringList(pictures + QStringLiteral("/b.png")));
+    QCOMPARE(run.exitCode, 0);
+    // The picture's gray is 40; the nearest of 16 grays is 34, dithered pixels are 34 or 51.
+    const int gray = pageCentreGrays(pdf, 100).value(0, -1);
+    QVERIFY2(qAbs(gray - 40) <= 11, qPrintable(QString::number(gray)));
+
+    QCOMPARE(TestUtils::firstImageStorage(pdf), stored);
 }
 
 PAGINOR_TEST_MAIN(TestCli)

@@ -95,7 +95,8 @@ void TestCliOptions::pageTreatments()
         QStringList({ "paginor-cli", "--config", config, "-o", sandbox.filePath("out.pdf") })
             + arguments + QStringList(sandbox.filePath("in.png")),
         &error, &help);
-    QCOMPARE(options ? describe(options->treatments) : error.left(expected.size()), expected);
+    QCOMPARE(options ? describe(options->pageOptions.treatments) : error.left(expected.size()),
+        expected);
     QVERIFY(help.contains(QStringLiteral("--split-spreads <off|ltr|rtl>")));
 }
 

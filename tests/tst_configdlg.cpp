@@ -11,6 +11,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QEventLoop>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,6 +105,8 @@ private slots:
     void opensWithTheRecordsValues();
     void autoSelectMapping_data();
     void autoSelectMapping();
+    void pageOrderIsShownAndStored_data();
+    void pageOrderIsShownAndStored();
     void presetFillsTheDisplayFields_data();
     void presetFillsTheDisplayFields();
     void presetChoicesThatChangeNothing();
@@ -122,6 +125,8 @@ private slots:
     void configureEditsTheWindowsSettings();
     void extraSpaceGoesBetweenRowsAndButtons();
     void languageChangeSetsTheTextsAgain();
+    void pageEncoding_data();
+    void pageEncoding();
 };
 
 void TestConfigDlg::formRightAfterSetup()
@@ -310,6 +315,55 @@ void TestConfigDlg::autoSelectMapping()
     QCOMPARE(int(settings.autoSelect), stored);
 }
 
+void TestConfigDlg::pageOrderIsShownAndStored_data()
+{
+    QTest::addColumn<int>("recorded");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("chosen"); // empty: leave the choice alone
+    QTest::addColumn<int>("stored");
+
+    const QString byName = QStringLiteral("By file name");
+    const QString numeric = QStringLiteral("By file name, numbers by value");
+    const QString folders = QStringLiteral("Folder by folder, numbers by value");
+    QTest::newRow("name") << int(PageOrder::Name) << byName << QString() << int(PageOrder::Name);
+    QTest::newRow("numeric") << int(PageOrder::Numeric) << numeric << QString()
+                             << int(PageOrder::Numeric);
+    QTest::newRow("folders") << int(PageOrder::Folders) << folders << QString()
+                             << int(PageOrder::Folders);
+    QTest::newRow("choose folders")
+        << int(PageOrder::Name) << byName << folders << int(PageOrder::Folders);
+    QTest::newRow("choose name") << int(PageOrder::Numeric) << numeric << byName
+                                 << int(PageOrder::Name);
+}
+
+void TestConfigDlg::pageOrderIsShownAndStored()
+{
+    QFETCH(int, recorded);
+    QFETCH(QString, shown);
+    QFETCH(QString, chosen);
+    QFETCH(int, stored);
+
+    AppSettings settings;
+    settings.pageOrder = PageOrder(recorded);
+    ConfigDlg dialog(&settings);
+    auto *box = dialog.findChild<QComboBox *>(QStringLiteral("comboBoxPageOrder"));
+    QVERIFY(box);
+    // In the Pages group, named for screen readers by its caption.
+    auto *group = dialog.findChild<QGroupBox *>(QStringLiteral("groupBoxPages"));
+    QVERIFY(group && group->isAncestorOf(box));
+    auto *caption
+        = qobject_cast<QLabel *>(static_cast<QFormLayout *>(group->layout())->labelForField(box));
+    QVERIFY(caption);
+    QCOMPARE(caption->text(), QStringLiteral("Page order"));
+    QCOMPARE(caption->buddy(), box);
+
+    QCOMPARE(box->currentText(), shown);
+    if (!chosen.isEmpty())
+        box->setCurrentIndex(box->findText(chosen));
+    Fields(&dialog).ok();
+    QCOMPARE(int(settings.pageOrder), stored);
+}
+
 void TestConfigDlg::presetFillsTheDisplayFields_data()
 {
     QTest::addColumn<bool>("confirm");
@@ -458,7 +512,7 @@ void TestConfigDlg::presetSetsColour()
     QFETCH(double, dpi);
 
     AppSettings settings;
-    settings.treatments.colour = ticked;
+    settings.pageOptions.treatments.colour = ticked;
     ConfigDlg dialog(&settings);
     const Fields fields(&dialog);
     auto *colourBox = dialog.findChild<QCheckBox *>(QStringLiteral("checkBoxColour"));
@@ -472,7 +526,7 @@ void TestConfigDlg::presetSetsColour()
     fields.comboBoxP->setCurrentIndex(0); // the empty entry leaves the box as it is
     QCOMPARE(colourBox->isChecked(), colour);
     fields.ok();
-    QCOMPARE(settings.treatments.colour, colour);
+    QCOMPARE(settings.pageOptions.treatments.colour, colour);
 }
 
 void TestConfigDlg::pageTreatmentsEdited_data()
@@ -488,11 +542,11 @@ void TestConfigDlg::pageTreatmentsEdited()
     QFETCH(bool, confirm);
 
     AppSettings settings;
-    settings.treatments.splitSpreads = SpreadSplit::RightToLeft;
-    settings.treatments.autoContrast = true;
-    settings.treatments.gamma = 0.75;
-    settings.treatments.rightToLeft = true;
-    const PageTreatments before = settings.treatments;
+    settings.pageOptions.treatments.splitSpreads = SpreadSplit::RightToLeft;
+    settings.pageOptions.treatments.autoContrast = true;
+    settings.pageOptions.treatments.gamma = 0.75;
+    settings.pageOptions.treatments.rightToLeft = true;
+    const PageTreatments before = settings.pageOptions.treatments;
     ConfigDlg dialog(&settings);
     auto *split = dialog.findChild<QComboBox *>(QStringLiteral("comboBoxSplit"));
     auto *gamma = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("spinBoxGamma"));
@@ -526,7 +580,7 @@ void TestConfigDlg::pageTreatmentsEdited()
         expected.colour = true;
         expected.enlarge = false;
     }
-    QVERIFY(settings.treatments == expected);
+    QVERIFY(settings.pageOptions.treatments == expected);
 }
 
 void TestConfigDlg::splitFollowsTheReadingDirection_data()
@@ -551,7 +605,7 @@ void TestConfigDlg::splitFollowsTheReadingDirection()
     QFETCH(int, followed);
 
     AppSettings settings;
-    settings.treatments.rightToLeft = !rightToLeft;
+    settings.pageOptions.treatments.rightToLeft = !rightToLeft;
     ConfigDlg dialog(&settings);
     auto *splitBox = dialog.findChild<QComboBox *>(QStringLiteral("comboBoxSplit"));
     auto *directionBox = dialog.findChild<QCheckBox *>(QStringLiteral("checkBoxRTL"));
@@ -563,8 +617,8 @@ void TestConfigDlg::splitFollowsTheReadingDirection()
     // A split chosen after the direction is the user's own.
     splitBox->setCurrentIndex(int(SpreadSplit::LeftToRight));
     Fields(&dialog).ok();
-    QCOMPARE(settings.treatments.splitSpreads, SpreadSplit::LeftToRight);
-    QCOMPARE(settings.treatments.rightToLeft, rightToLeft);
+    QCOMPARE(settings.pageOptions.treatments.splitSpreads, SpreadSplit::LeftToRight);
+    QCOMPARE(settings.pageOptions.treatments.rightToLeft, rightToLeft);
 }
 
 void TestConfigDlg::valuesAreHeldInTheFieldsRange_data()
@@ -739,6 +793,47 @@ void TestConfigDlg::languageChangeSetsTheTextsAgain()
     QCOMPARE(caption->text(), QStringLiteral("DPI: "));
     QCOMPARE(split->count(), 3);
     QCOMPARE(split->currentIndex(), 2); // the texts change, the choice stays
+}
+
+void TestConfigDlg::pageEncoding_data()
+{
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<bool>("ditherEnabled");
+    QTest::addColumn<bool>("qualityEnabled");
+
+    QTest::newRow("lossless") << int(PageEncoding::Lossless) << false << false;
+    QTest::newRow("gray16") << int(PageEncoding::Gray16) << true << false;
+    QTest::newRow("jpeg") << int(PageEncoding::Jpeg) << false << true;
+}
+
+void TestConfigDlg::pageEncoding()
+{
+    QFETCH(int, chosen);
+    QFETCH(bool, ditherEnabled);
+    QFETCH(bool, qualityEnabled);
+
+    AppSettings settings;
+    settings.pageOptions.encoding = PageEncoding::Gray16;
+    settings.pageOptions.jpegQuality = 70;
+    ConfigDlg dialog(&settings);
+    auto *encoding = dialog.findChild<QComboBox *>(QStringLiteral("comboBoxEncoding"));
+    auto *dither = dialog.findChild<QCheckBox *>(QStringLiteral("checkBoxDither"));
+    auto *quality = dialog.findChild<QSpinBox *>(QStringLiteral("spinBoxJpegQuality"));
+    QVERIFY(encoding && dither && quality);
+    QCOMPARE(encoding->parentWidget()->objectName(), QStringLiteral("groupBoxPages"));
+    QCOMPARE(encoding->count(), 3);
+    QCOMPARE(encoding->currentIndex(), int(PageEncoding::Gray16));
+    QCOMPARE(quality->value(), 70);
+
+    encoding->setCurrentIndex(chosen);
+    QCOMPARE(dither->isEnabled(), ditherEnabled);
+    QCOMPARE(quality->isEnabled(), qualityEnabled);
+    dither->setChecked(true);
+    quality->setValue(55);
+    Fields(&dialog).ok();
+    QCOMPARE(int(settings.pageOptions.encoding), chosen);
+    QCOMPARE(settings.pageOptions.dither, true);
+    QCOMPARE(settings.pageOptions.jpegQuality, 55);
 }
 
 PAGINOR_TEST_MAIN(TestConfigDlg)

@@ -1,6 +1,7 @@
 #include "testutils.h"
 
 #include "core/folderwalk.h"
+#include "core/imageloading.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,8 @@ class TestFolderWalk : public QObject
 private slots:
     void init();
     void picksPicturesByNameAndSkipsHidden();
+    void findsEveryReadableFormat_data();
+    void findsEveryReadableFormat();
     void collectsLevelByLevel();
     void followsLinksUnderTheirOwnPath();
     void linkLoopEndsWithEachPictureOnce();
@@ -85,8 +88,45 @@ void TestFolderWalk::picksPicturesByNameAndSkipsHidden()
     QStringList found = walk();
     found.sort();
     QCOMPARE(found,
-        QStringList(
-            { "1.png", "all/a.jpeg", "all/b.BMP", "holiday.png/5.gif", "scan.tiff", "sub/2.JPG" }));
+        QStringList({ "1.png", "all/a.jpeg", "all/b.BMP", "holiday.png/5.gif", "scan.tif",
+            "scan.tiff", "sub/2.JPG" }));
+}
+
+void TestFolderWalk::findsEveryReadableFormat_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format"); // what is written; empty: a file that is no picture
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("png") << "page.png" << QByteArray("png") << true;
+    QTest::newRow("jpeg") << "photo.jpg" << QByteArray("jpeg") << true;
+    QTest::newRow("tiff") << "scan.tiff" << QByteArray("tiff") << true;
+    QTest::newRow("tif") << "scan.tif" << QByteArray("tiff") << true;
+    QTest::newRow("TIF") << "SCAN.TIF" << QByteArray("tiff") << true;
+    QTest::newRow("webp") << "page.webp" << QByteArray("webp") << true;
+    QTest::newRow("WEBP") << "Page.WebP" << QByteArray("webp") << true;
+    QTest::newRow("text") << "notes.txt" << QByteArray() << false;
+    QTest::newRow("webp backup") << "page.webp.bak" << QByteArray() << false;
+}
+
+void TestFolderWalk::findsEveryReadableFormat()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
+    QFETCH(bool, found);
+
+    const QSize size(8, 6);
+    makeFolder("pictures");
+    if (format.isEmpty())
+        makeFile("pictures/" + name);
+    else
+        TestUtils::writeImage(sandbox->filePath("pictures"), name, size, Qt::gray, format);
+
+    const QStringList walked = walk("pictures");
+    QCOMPARE(walked, found ? QStringList { "pictures/" + name } : QStringList());
+    // What is found, the installed readers read.
+    if (found)
+        QCOMPARE(imageSize(sandbox->filePath(walked.first())), size);
 }
 
 void TestFolderWalk::collectsLevelByLevel()

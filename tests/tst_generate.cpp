@@ -9,9 +9,11 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -31,6 +33,7 @@ private slots:
     void cancelDuringRunKeepsOldFile();
     void impossibleSettingsRefusedBeforeDialog_data();
     void impossibleSettingsRefusedBeforeDialog();
+    void pagesAreStoredInTheChosenEncoding();
 
 private:
     void writeConfig(double dpi, int width, int height);
@@ -286,6 +289,22 @@ void TestGenerate::impossibleSettingsRefusedBeforeDialog()
     QCOMPARE(controlStates(*window), QStringLiteral("111111111"));
     QVERIFY(entries(startFolder).isEmpty());
     QCOMPARE(lastDirectoryAfterClose(window), startFolder);
+}
+
+void TestGenerate::pagesAreStoredInTheChosenEncoding()
+{
+    if (!TestUtils::hasPdfImages())
+        QSKIP("pdfimages (poppler-utils) is not installed");
+    QSettings(configPath, QSettings::IniFormat)
+        .setValue(QStringLiteral("PageEncoding"), QStringLiteral("gray16"));
+    auto window = std::make_unique<MainWindow>(configPath);
+    addRow(*window, TestUtils::writeMarkedPicture(sandbox->path()));
+    const QString target = sandbox->filePath(QStringLiteral("book.pdf"));
+    TestUtils::onNextModal([&](QWidget *dialog) { TestUtils::acceptSaveDialog(dialog, target); });
+    window->generate();
+
+    // 16 grays are 4 bits a pixel.
+    QCOMPARE(TestUtils::firstImageStorage(target), QStringLiteral("image 4"));
 }
 
 PAGINOR_TEST_MAIN(TestGenerate)

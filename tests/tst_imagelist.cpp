@@ -1,3 +1,4 @@
+#include "taggedphoto.h"
 #include "testutils.h"
 
 #include "core/folderwalk.h"
@@ -30,6 +31,8 @@ private slots:
     void rowHoldsNameSizeOrientationAndPath();
     void automaticRotation_data();
     void automaticRotation();
+    void taggedPhotosStandUpright_data();
+    void taggedPhotosStandUpright();
     void nameOrder_data();
     void nameOrder();
     void newPicturesPutHandMadeOrderBack();
@@ -164,6 +167,51 @@ void TestImageList::automaticRotation()
     QCOMPARE(row->text(ColOrientation), orientation);
     QCOMPARE(row->text(ColRotateLeft), rotateLeft);
     QCOMPARE(row->text(ColRotateRight), rotateRight);
+}
+
+void TestImageList::taggedPhotosStandUpright_data()
+{
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<QString>("dimension");
+    QTest::addColumn<QString>("orientation");
+    QTest::addColumn<QString>("rotateLeft");
+
+    // Stored 400 x 300 in every row; the rule marks the rows that show as landscape.
+    QTest::newRow("untagged") << 0 << QSize(400, 300) << "400x300"
+                              << "H"
+                              << "true";
+    QTest::newRow("3: upside down") << 3 << QSize(400, 300) << "400x300"
+                                    << "H"
+                                    << "true";
+    QTest::newRow("6: turn clockwise") << 6 << QSize(300, 400) << "300x400"
+                                       << "V"
+                                       << "";
+    QTest::newRow("8: turn counter-clockwise") << 8 << QSize(300, 400) << "300x400"
+                                               << "V"
+                                               << "";
+}
+
+void TestImageList::taggedPhotosStandUpright()
+{
+    QFETCH(int, tag);
+    QFETCH(QSize, shown);
+    QFETCH(QString, dimension);
+    QFETCH(QString, orientation);
+    QFETCH(QString, rotateLeft);
+
+    window->settings.autoSelect = RotateLeft;
+    const QString photo = TestUtils::writeTaggedJpeg(
+        sandbox->path(), QStringLiteral("photo.jpg"), TestUtils::markedPicture(shown), tag);
+    window->insertImages({ photo });
+    const QTreeWidgetItem *row = tree->topLevelItem(0);
+    QCOMPARE(row->text(ColDimension), dimension);
+    QCOMPARE(row->text(ColOrientation), orientation);
+    QCOMPARE(row->text(ColRotateLeft), rotateLeft);
+
+    const QPixmap pixmap = previewLabel->pixmap();
+    QCOMPARE(pixmap.size(), shown.scaled(previewLabel->size(), Qt::KeepAspectRatio));
+    QCOMPARE(TestUtils::lightQuarter(pixmap.toImage()), QStringLiteral("top-left"));
 }
 
 void TestImageList::nameOrder_data()
@@ -344,7 +392,8 @@ void TestImageList::openImages()
 
     QCOMPARE(title, QStringLiteral("Add images"));
     QCOMPARE(startFolder, sandbox->path());
-    QCOMPARE(filters, QStringList({ "Images (*.png *.jpg *.jpeg *.gif *.bmp *.tiff)" }));
+    QCOMPARE(
+        filters, QStringList({ "Images (*.png *.jpg *.jpeg *.gif *.bmp *.tiff *.tif *.webp)" }));
     QCOMPARE(mode, QFileDialog::ExistingFiles);
     QCOMPARE(relativePaths(), QStringList({ "pics/a.png", "pics/b.png", "pics/c.png" }));
     QCOMPARE(window->settings.lastDirectory, path("pics"));
@@ -392,11 +441,11 @@ void TestImageList::openFolder()
     window->addFolder();
 
     QCOMPARE(relativePaths(),
-        QStringList(
-            { "root/1.png", "root/sub/2.JPG", "root/holiday.png/4.png", "root/scan.tiff" }));
+        QStringList({ "root/1.png", "root/sub/2.JPG", "root/holiday.png/4.png", "root/scan.tif",
+            "root/scan.tiff" }));
     // Sizes read during the search, off the GUI thread, are those of the pictures.
-    QCOMPARE(columnOf(ColDimension), QStringList(4, QStringLiteral("4x3")));
-    QCOMPARE(statusBar->currentMessage(), QStringLiteral("Inserted images: 4 | Total images: 4"));
+    QCOMPARE(columnOf(ColDimension), QStringList(5, QStringLiteral("4x3")));
+    QCOMPARE(statusBar->currentMessage(), QStringLiteral("Inserted images: 5 | Total images: 5"));
     QCOMPARE(window->settings.lastDirectory, path("root"));
 }
 

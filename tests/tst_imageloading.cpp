@@ -1,3 +1,4 @@
+#include "taggedphoto.h"
 #include "testutils.h"
 
 #include "core/imageloading.h"
@@ -22,6 +23,8 @@ private slots:
     void reducedDecodeNeverBelowTheAskedSize();
     void deviceRatioOfNamesIsIgnored();
     void unreadableFiles();
+    void exifOrientation_data();
+    void exifOrientation();
 
 private:
     QString path(const QString &name) const
@@ -174,6 +177,50 @@ void TestImageLoading::unreadableFiles()
     QVERIFY(loadImage(text, QSize(400, 300)).isNull());
     QCOMPARE(imageSize(path("missing.jpg")), QSize(0, 0));
     QVERIFY(loadImage(path("missing.jpg")).isNull());
+}
+
+void TestImageLoading::exifOrientation_data()
+{
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<QSize>("shown");
+
+    // Taller than wide where the stored pixels are wider than tall, and the other way round, so
+    // that a size taken from the stored pixels shows.
+    QTest::newRow("untagged") << 0 << QSize(600, 400);
+    QTest::newRow("1: as stored") << 1 << QSize(600, 400);
+    QTest::newRow("3: upside down") << 3 << QSize(600, 400);
+    QTest::newRow("6: turn clockwise") << 6 << QSize(400, 600);
+    QTest::newRow("8: turn counter-clockwise") << 8 << QSize(400, 600);
+    QTest::newRow("6: landscape shown") << 6 << QSize(600, 400);
+    QTest::newRow("9: no orientation, as stored") << 9 << QSize(600, 400);
+}
+
+void TestImageLoading::exifOrientation()
+{
+    QFETCH(int, tag);
+    QFETCH(QSize, shown);
+
+    const QString photo = TestUtils::writeTaggedJpeg(
+        sandbox.path(), QStringLiteral("tagged.jpg"), TestUtils::markedPicture(shown), tag);
+    QCOMPARE(imageSize(photo), shown);
+
+    QSize fullSize;
+    const QImage full = loadImage(photo, QSize(), &fullSize);
+    QCOMPARE(full.size(), shown);
+    QCOMPARE(fullSize, shown);
+    QCOMPARE(TestUtils::lightQuarter(full), QStringLiteral("top-left"));
+
+    // Asked for a box of the other shape than the picture's stored one: a reduced decode that
+    // fitted the stored pixels into it unturned would come out too small.
+    const QSize atLeast = shown.scaled(QSize(150, 150), Qt::KeepAspectRatio);
+    const QImage reduced = loadImage(photo, atLeast, &fullSize);
+    QCOMPARE(fullSize, shown);
+    QVERIFY2(reduced.width() < shown.width(), "not decoded at a reduced size");
+    QVERIFY2(reduced.width() >= atLeast.width() && reduced.height() >= atLeast.height(),
+        qPrintable(QStringLiteral("%1x%2").arg(reduced.width()).arg(reduced.height())));
+    QCOMPARE(TestUtils::lightQuarter(reduced), QStringLiteral("top-left"));
+    QCOMPARE(TestUtils::lightQuarter(loadImage(photo, atLeast, nullptr, Qt::FastTransformation)),
+        QStringLiteral("top-left"));
 }
 
 PAGINOR_TEST_MAIN(TestImageLoading)

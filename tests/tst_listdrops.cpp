@@ -137,8 +137,8 @@ void TestListDrops::droppedUrlsAreSorted_data()
                                << QStringList { "notes.txt" };
     QTest::newRow("PDF") << "book.pdf" << QStringList() << QStringList()
                          << QStringList { "book.pdf" };
-    QTest::newRow(".tif is not among the patterns")
-        << "scan.tif" << QStringList() << QStringList() << QStringList { "scan.tif" };
+    QTest::newRow(".tif, TIFF's short suffix")
+        << "scan.tif" << QStringList { "scan.tif" } << QStringList() << QStringList();
     QTest::newRow("missing picture")
         << "gone.png" << QStringList() << QStringList() << QStringList { "gone.png" };
     QTest::newRow("web address") << "https://example.com/a.png" << QStringList() << QStringList()

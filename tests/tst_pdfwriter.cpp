@@ -1,3 +1,4 @@
+#include "taggedphoto.h"
 #include "testutils.h"
 
 #include "core/displaygeometry.h"
@@ -27,6 +28,8 @@ private slots:
     void pageSizeAndCreator();
     void turns_data();
     void turns();
+    void taggedPhotosStandUpright_data();
+    void taggedPhotosStandUpright();
     void placement_data();
     void placement();
     void fullPictureFillsThePage();
@@ -162,11 +165,11 @@ void TestPdfWriter::pageSizeAndCreator_data()
     QTest::addColumn<int>("height");
     QTest::addColumn<QSizeF>("points");
 
-    // Qt keeps a page in whole points: 4.8756 x 5.9358 inches become 351 x 427 points.
-    QTest::newRow("defaults") << 157.52 << 768 << 935 << QSizeF(351, 427);
+    // The page is the display's size divided by its DPI, fractions kept.
+    QTest::newRow("defaults") << 157.52 << 768 << 935 << QSizeF(351.0411, 427.3743);
     QTest::newRow("72 dpi") << 72.0 << 768 << 935 << QSizeF(768, 935);
     QTest::newRow("144 dpi") << 144.0 << 768 << 936 << QSizeF(384, 468);
-    QTest::newRow("300 dpi, rounded") << 300.0 << 1072 << 1448 << QSizeF(257, 348);
+    QTest::newRow("300 dpi") << 300.0 << 1072 << 1448 << QSizeF(257.28, 347.52);
 }
 
 void TestPdfWriter::pageSizeAndCreator()
@@ -180,8 +183,15 @@ void TestPdfWriter::pageSizeAndCreator()
         = TestUtils::writeImage(sandbox->path(), QStringLiteral("a.png"), QSize(40, 40));
     auto pdf = TestUtils::openPdf(write({ { picture, Turn::None } }, { dpi, width, height }));
     QVERIFY(pdf);
-    QCOMPARE(pdf->page(0)->pageSizeF(), points);
+    const QSizeF size = pdf->page(0)->pageSizeF();
+    QVERIFY2(
+        qAbs(size.width() - points.width()) < 0.01 && qAbs(size.height() - points.height()) < 0.01,
+        qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
     QCOMPARE(pdf->info(QStringLiteral("Creator")), QStringLiteral("Paginor"));
+    QVERIFY(pdf->info(QStringLiteral("Producer")).startsWith(QStringLiteral("Paginor ")));
+    QCOMPARE(pdf->info(QStringLiteral("Title")), QStringLiteral("out"));
+    QVERIFY(qAbs(pdf->date(QStringLiteral("CreationDate")).secsTo(QDateTime::currentDateTime()))
+        < 3600);
 }
 
 void TestPdfWriter::turns_data()
@@ -235,6 +245,43 @@ void TestPdfWriter::turns()
         const double gray = TestUtils::meanGray(page, it.value().adjusted(10, 10, -10, -10));
         QVERIFY2(it.key() == markAt ? gray > 240 : gray < 15, qPrintable(it.key()));
     }
+}
+
+void TestPdfWriter::taggedPhotosStandUpright_data()
+{
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<int>("turn");
+    QTest::addColumn<QString>("markAt");
+
+    QTest::newRow("untagged") << 0 << QSize(600, 400) << int(Turn::None) << "top-left";
+    QTest::newRow("3: upside down") << 3 << QSize(600, 400) << int(Turn::None) << "top-left";
+    QTest::newRow("6: turn clockwise") << 6 << QSize(400, 600) << int(Turn::None) << "top-left";
+    QTest::newRow("8: turn counter-clockwise")
+        << 8 << QSize(400, 600) << int(Turn::None) << "top-left";
+    // A turn asked for in the list applies to the picture as shown.
+    QTest::newRow("6, then RR") << 6 << QSize(400, 600) << int(Turn::Right) << "top-right";
+    QTest::newRow("8, then RL") << 8 << QSize(400, 600) << int(Turn::Left) << "bottom-left";
+}
+
+void TestPdfWriter::taggedPhotosStandUpright()
+{
+    QFETCH(int, tag);
+    QFETCH(QSize, shown);
+    QFETCH(int, turn);
+    QFETCH(QString, markAt);
+
+    const QString photo = TestUtils::writeTaggedJpeg(
+        sandbox->path(), QStringLiteral("photo.jpg"), TestUtils::markedPicture(shown), tag);
+    auto pdf = TestUtils::openPdf(write({ { photo, Turn(turn) } }, pointGrid));
+    QVERIFY(pdf);
+    const QImage page = TestUtils::renderPage(*pdf, 0, 72);
+    const QRect picturePlace = TestUtils::darkArea(page);
+    const QSize onPage = Turn(turn) == Turn::None ? shown : shown.transposed();
+    QVERIFY2(sameWithinEdgePixel(picturePlace.size(),
+                 onPage.scaled(QSize(pointGrid.width, pointGrid.height), Qt::KeepAspectRatio)),
+        qPrintable(toText(picturePlace)));
+    QCOMPARE(TestUtils::lightQuarter(page.copy(picturePlace)), markAt);
 }
 
 void TestPdfWriter::placement_data()

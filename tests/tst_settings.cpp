@@ -15,6 +15,8 @@ private slots:
     void load();
     void saveWritesExactlyTheSixKeys();
     void roundTrip();
+    void pageOrderIsWrittenOnlyWhenNotByName_data();
+    void pageOrderIsWrittenOnlyWhenNotByName();
     void saveReportsAFileThatCannotBeWritten();
     void pageTreatmentKeys_data();
     void pageTreatmentKeys();
@@ -31,7 +33,7 @@ void TestSettings::missingFileGivesDefaults()
     QCOMPARE(settings.displayHeight, 935);
     QCOMPARE(settings.displayWidth, 768);
     QCOMPARE(settings.lastDirectory, QDir::homePath());
-    QVERIFY(settings.treatments == PageTreatments());
+    QVERIFY(settings.pageOptions.treatments == PageTreatments());
     QVERIFY2(!QFileInfo::exists(path), "loading must not create the file");
 }
 
@@ -75,6 +77,27 @@ void TestSettings::load_data()
         << QByteArray("FastPreview=False") << "fastPreview" << QVariant(false);
     QTest::newRow("FastPreview empty")
         << QByteArray("FastPreview=") << "fastPreview" << QVariant(false);
+    QTest::newRow("PageEncoding gray16")
+        << QByteArray("PageEncoding=gray16") << "pageEncoding" << QVariant("gray16");
+    QTest::newRow("PageEncoding JPEG")
+        << QByteArray("PageEncoding=JPEG") << "pageEncoding" << QVariant("jpeg");
+    QTest::newRow("PageEncoding unknown")
+        << QByteArray("PageEncoding=png") << "pageEncoding" << QVariant("lossless");
+    QTest::newRow("PageEncoding missing") << QByteArray() << "pageEncoding" << QVariant("lossless");
+    QTest::newRow("Dither true") << QByteArray("Dither=true") << "dither" << QVariant(true);
+    QTest::newRow("Dither missing") << QByteArray() << "dither" << QVariant(false);
+    QTest::newRow("JpegQuality 60")
+        << QByteArray("JpegQuality=60") << "jpegQuality" << QVariant(60);
+    QTest::newRow("JpegQuality missing") << QByteArray() << "jpegQuality" << QVariant(88);
+    const QVariant byName = int(PageOrder::Name);
+    QTest::newRow("PageOrder numeric")
+        << QByteArray("PageOrder=numeric") << "pageOrder" << QVariant(int(PageOrder::Numeric));
+    QTest::newRow("PageOrder folders")
+        << QByteArray("PageOrder=folders") << "pageOrder" << QVariant(int(PageOrder::Folders));
+    QTest::newRow("PageOrder name") << QByteArray("PageOrder=name") << "pageOrder" << byName;
+    QTest::newRow("PageOrder Numeric") << QByteArray("PageOrder=Numeric") << "pageOrder" << byName;
+    QTest::newRow("PageOrder unknown") << QByteArray("PageOrder=date") << "pageOrder" << byName;
+    QTest::newRow("PageOrder missing") << QByteArray("AutoSelect=RR") << "pageOrder" << byName;
 }
 
 void TestSettings::load()
@@ -98,6 +121,14 @@ void TestSettings::load()
         actual = s.displayWidth;
     else if (field == QLatin1String("displayDpi"))
         actual = s.displayDpi;
+    else if (field == QLatin1String("pageEncoding"))
+        actual = pageEncodingToText(s.pageOptions.encoding);
+    else if (field == QLatin1String("dither"))
+        actual = s.pageOptions.dither;
+    else if (field == QLatin1String("jpegQuality"))
+        actual = s.pageOptions.jpegQuality;
+    else if (field == QLatin1String("pageOrder"))
+        actual = int(s.pageOrder);
     else
         actual = s.fastPreview;
     QCOMPARE(actual, expected);
@@ -136,14 +167,50 @@ void TestSettings::roundTrip()
     settings.displayWidth = 1404;
     settings.fastPreview = true;
     settings.lastDirectory = QStringLiteral("/tmp/some folder/ü");
+    settings.pageOptions.encoding = PageEncoding::Gray16;
+    settings.pageOptions.dither = true;
+    settings.pageOptions.jpegQuality = 70;
     QVERIFY(saveSettings(settings, path));
+    QSettings ini(path, QSettings::IniFormat);
+    QCOMPARE(ini.value("PageEncoding").toString(), QStringLiteral("gray16"));
     const AppSettings loaded = loadSettings(path);
+    QCOMPARE(loaded.pageOptions.encoding, PageEncoding::Gray16);
+    QCOMPARE(loaded.pageOptions.dither, true);
+    QCOMPARE(loaded.pageOptions.jpegQuality, 70);
     QCOMPARE(loaded.autoSelect, RotateRight);
     QCOMPARE(loaded.displayDpi, 226.25);
     QCOMPARE(loaded.displayHeight, 1872);
     QCOMPARE(loaded.displayWidth, 1404);
     QCOMPARE(loaded.fastPreview, true);
     QCOMPARE(loaded.lastDirectory, settings.lastDirectory);
+}
+
+void TestSettings::pageOrderIsWrittenOnlyWhenNotByName_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QString>("written"); // empty: no key
+
+    QTest::newRow("name") << int(PageOrder::Name) << QString();
+    QTest::newRow("numeric") << int(PageOrder::Numeric) << "numeric";
+    QTest::newRow("folders") << int(PageOrder::Folders) << "folders";
+}
+
+void TestSettings::pageOrderIsWrittenOnlyWhenNotByName()
+{
+    QFETCH(int, order);
+    QFETCH(QString, written);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    AppSettings settings;
+    settings.pageOrder = PageOrder(order);
+    QVERIFY(saveSettings(settings, path));
+
+    const QSettings ini(path, QSettings::IniFormat);
+    QCOMPARE(ini.contains(QStringLiteral("PageOrder")), !written.isEmpty());
+    QCOMPARE(ini.value(QStringLiteral("PageOrder")).toString(), written);
+    QCOMPARE(ini.allKeys().size(), written.isEmpty() ? 6 : 7);
+    QCOMPARE(int(loadSettings(path).pageOrder), order);
 }
 
 void TestSettings::saveReportsAFileThatCannotBeWritten()
@@ -200,7 +267,7 @@ void TestSettings::pageTreatmentKeys()
     QTemporaryDir dir;
     const QString path = TestUtils::writeFile(
         dir.path(), QStringLiteral("config.ini"), "[General]\n" + line + "\n");
-    const PageTreatments pages = loadSettings(path).treatments;
+    const PageTreatments pages = loadSettings(path).pageOptions.treatments;
     PageTreatments expected;
     if (loaded == QLatin1String("ltr"))
         expected.splitSpreads = SpreadSplit::LeftToRight;
@@ -221,13 +288,13 @@ void TestSettings::pageTreatmentKeys()
     QVERIFY(pages == expected);
 
     AppSettings settings;
-    settings.treatments = pages;
+    settings.pageOptions.treatments = pages;
     QVERIFY(saveSettings(settings, path));
     QSettings ini(path, QSettings::IniFormat);
     const QString key = QString::fromLatin1(line.left(line.indexOf('=')));
     QCOMPARE(ini.allKeys().size(), written.isEmpty() ? 6 : 7);
     QCOMPARE(ini.value(key).toString(), written);
-    QVERIFY(loadSettings(path).treatments == pages);
+    QVERIFY(loadSettings(path).pageOptions.treatments == pages);
 }
 
 PAGINOR_TEST_MAIN(TestSettings)

@@ -1,5 +1,6 @@
 #include "cli/clioptions.h"
 
+#include "core/folderwalk.h"
 #include "core/presets.h"
 #include "core/settingsfile.h"
 
@@ -106,7 +107,8 @@ std::optional<CliOptions> parseCommandLine(
         QStringLiteral("Turns pictures into one PDF laid out for an e-book reader's display: "
                        "one picture a page, turned as asked, fitted and centred.\n"
                        "INPUT is any mix of picture files and folders; a folder is searched "
-                       "with all folders below it for *.png *.jpg *.jpeg *.gif *.bmp *.tiff.")
+                       "with all folders below it for %1.")
+            .arg(imageFilterPatterns())
         + QLatin1String(exitStatusHelp));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
@@ -115,11 +117,17 @@ std::optional<CliOptions> parseCommandLine(
             QStringLiteral("The PDF to write (replaced only when complete)."),
             QStringLiteral("OUTPUT.pdf") },
         { QStringLiteral("keep-order"),
-            QStringLiteral("Keep the pictures in the order given (each folder's pictures in name "
-                           "order at its place) instead of sorting all by file name.") },
+            QStringLiteral("Keep the pictures in the order given (each folder's pictures in page "
+                           "order at its place) instead of sorting all.") },
+        { QStringLiteral("order"),
+            QStringLiteral("The page order: name (file names, the window's default), numeric "
+                           "(numbers by value, case ignored) or folders (folder by folder, then "
+                           "numeric); default: the settings' PageOrder."),
+            QStringLiteral("name|numeric|folders") },
         { QStringLiteral("config"),
-            QStringLiteral("Read the display and turning settings from FILE (config.ini format) "
-                           "instead of the window's settings."),
+            QStringLiteral(
+                "Read the display, turning and order settings from FILE (config.ini format) "
+                "instead of the window's settings."),
             QStringLiteral("FILE") },
         { QStringLiteral("preset"),
             QStringLiteral("Use the display of a preset (see --list-presets)."),
@@ -157,6 +165,17 @@ std::optional<CliOptions> parseCommandLine(
         { { QStringLiteral("j"), QStringLiteral("jobs") },
             QStringLiteral("Threads that prepare pages (default: every core)."),
             QStringLiteral("N") },
+        { QStringLiteral("encoding"),
+            QStringLiteral("How pages are stored: lossless (8-bit gray, exact), gray16 (the 16 "
+                           "grays of e-ink screens, smaller) or jpeg (smallest for photos; "
+                           "default: the settings' PageEncoding)."),
+            QStringLiteral("lossless|gray16|jpeg") },
+        { QStringLiteral("dither"),
+            QStringLiteral("With gray16, spread the rounding over neighbouring pixels "
+                           "(Floyd-Steinberg).") },
+        { QStringLiteral("jpeg-quality"),
+            QStringLiteral("JPEG quality, 1 to 100 (default: the settings' JpegQuality, 88)."),
+            QStringLiteral("N") },
         { { QStringLiteral("q"), QStringLiteral("quiet") },
             QStringLiteral("No progress on standard error.") },
     });
@@ -192,7 +211,8 @@ std::optional<CliOptions> parseCommandLine(
     const AppSettings settings = loadSettings(configPath);
     options.display = displayGeometry(settings);
     options.landscapeRule = settings.autoSelect;
-    options.treatments = settings.treatments;
+    options.pageOptions = settings.pageOptions;
+    options.order = settings.pageOrder;
 
     if (parser.isSet(QStringLiteral("preset"))) {
         const QString name = parser.value(QStringLiteral("preset"));
@@ -204,7 +224,7 @@ std::optional<CliOptions> parseCommandLine(
         }
         const Preset preset = presets.value(name);
         options.display = { preset.displayDpi, preset.displayWidth, preset.displayHeight };
-        options.treatments.colour = preset.colour;
+        options.pageOptions.treatments.colour = preset.colour;
     }
     if (!readOption(
             parser, QStringLiteral("dpi"), "a number", toDouble, &options.display.dpi, error)
@@ -213,8 +233,26 @@ std::optional<CliOptions> parseCommandLine(
         || !readOption(parser, QStringLiteral("height"), "a whole number", toInt,
             &options.display.height, error)
         || !readOption(
-            parser, QStringLiteral("jobs"), "a whole number", toInt, &options.jobs, error))
+            parser, QStringLiteral("jobs"), "a whole number", toInt, &options.jobs, error)
+        || !readOption(parser, QStringLiteral("jpeg-quality"), "a whole number", toInt,
+            &options.pageOptions.jpegQuality, error))
         return std::nullopt;
+    if (options.pageOptions.jpegQuality < 1 || options.pageOptions.jpegQuality > 100) {
+        *error = QStringLiteral("--jpeg-quality needs a number from 1 to 100.");
+        return std::nullopt;
+    }
+    if (parser.isSet(QStringLiteral("encoding"))) {
+        bool known = false;
+        options.pageOptions.encoding
+            = pageEncodingFromText(parser.value(QStringLiteral("encoding")), &known);
+        if (!known) {
+            *error = QStringLiteral("--encoding takes lossless, gray16 or jpeg, not \"%1\".")
+                         .arg(parser.value(QStringLiteral("encoding")));
+            return std::nullopt;
+        }
+    }
+    if (parser.isSet(QStringLiteral("dither")))
+        options.pageOptions.dither = true;
     if (options.jobs < 0) {
         *error = QStringLiteral("--jobs needs a number of threads of at least 1.");
         return std::nullopt;
@@ -235,7 +273,17 @@ std::optional<CliOptions> parseCommandLine(
         }
     }
 
-    if (!readTreatments(parser, &options.treatments, error))
+    if (parser.isSet(QStringLiteral("order"))) {
+        const QString word = parser.value(QStringLiteral("order"));
+        const std::optional<PageOrder> order = pageOrderFromText(word);
+        if (!order) {
+            *error
+                = QStringLiteral("--order takes name, numeric or folders, not \"%1\".").arg(word);
+            return std::nullopt;
+        }
+        options.order = *order;
+    }
+    if (!readTreatments(parser, &options.pageOptions.treatments, error))
         return std::nullopt;
 
     const QString problem = displayGeometryProblem(options.display);

@@ -25,11 +25,12 @@ struct CliOptions
     QString output;
     QStringList inputs;
     bool keepOrder = false;
+    PageOrder order = PageOrder::Name;
     bool quiet = false;
     int jobs = 0; // 0: every core
     DisplayGeometry display;
     AutoSelectMode landscapeRule = NoRotation;
-    PageTreatments treatments;
+    PageOptions pageOptions;
 };
 
 // Parses the command line. On a usage or settings error returns nothing and sets `error` to a

@@ -76,7 +76,8 @@ int main(int argc, char *argv[])
     }
 
     QStringList missing;
-    const QStringList pictures = collectPictures(options->inputs, options->keepOrder, &missing);
+    const QStringList pictures
+        = collectPictures(options->inputs, options->keepOrder, options->order, &missing);
     if (!missing.isEmpty()) {
         for (const QString &input : std::as_const(missing))
             printTo(stderr, QStringLiteral("paginor-cli: \"%1\" does not exist.\n").arg(input));
@@ -92,8 +93,8 @@ int main(int argc, char *argv[])
                 printTo(stderr, QStringLiteral("\n"));
         });
 
-    const PdfWriter::Result result = writer.write(
-        pageSources(pictures, options->landscapeRule), options->display, options->output);
+    const PdfWriter::Result result = writer.write(pageSources(pictures, options->landscapeRule),
+        options->display, options->output, options->pageOptions);
     if (result != PdfWriter::Result::Written) {
         printTo(stderr, QStringLiteral("paginor-cli: %1\n").arg(writer.errorString()));
         return ExitNotWritten;

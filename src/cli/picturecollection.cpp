@@ -7,26 +7,62 @@
 
 #include <QFileInfo>
 
-QStringList collectPictures(const QStringList &inputs, bool keepOrder, QStringList *missing)
+namespace {
+
+// Pictures with what they sort by.
+struct SortablePictures
+{
+    QStringList paths;
+    QList<PageKey> keys;
+
+    void add(const QString &path, const QString &root)
+    {
+        paths.append(path);
+        keys.append(pageKeyOfListedName(listedName(path, root, PageOrder::Folders)));
+    }
+    void append(const SortablePictures &other)
+    {
+        paths += other.paths;
+        keys += other.keys;
+    }
+    void sort(PageOrder order)
+    {
+        const QList<qsizetype> sorted = pageOrderPermutation(keys, order);
+        SortablePictures result;
+        for (const qsizetype index : sorted) {
+            result.paths.append(paths.at(index));
+            result.keys.append(keys.at(index));
+        }
+        *this = result;
+    }
+};
+
+} // namespace
+
+QStringList collectPictures(
+    const QStringList &inputs, bool keepOrder, PageOrder order, QStringList *missing)
 {
     const QStringList patterns = imageFilterPatterns().split(QLatin1Char(' '));
-    QStringList pictures;
+    SortablePictures pictures;
     for (const QString &input : inputs) {
         const QFileInfo info(input);
         if (!info.exists()) {
             missing->append(input);
         } else if (info.isDir()) {
-            QStringList found = walkFolder(info.absoluteFilePath(), patterns);
+            const QString root = info.absoluteFilePath();
+            SortablePictures found;
+            for (const QString &path : walkFolder(root, patterns))
+                found.add(path, root);
             if (keepOrder)
-                sortPathsByFileName(found);
-            pictures += found;
+                found.sort(order);
+            pictures.append(found);
         } else {
-            pictures += info.absoluteFilePath();
+            pictures.add(info.absoluteFilePath(), QString());
         }
     }
     if (!keepOrder)
-        sortPathsByFileName(pictures);
-    return pictures;
+        pictures.sort(order);
+    return pictures.paths;
 }
 
 QList<PageSource> pageSources(const QStringList &pictures, AutoSelectMode landscapeRule)

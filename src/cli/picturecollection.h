@@ -7,10 +7,11 @@
 #include <QStringList>
 
 // The pictures named by the command line: files as given, folders walked as Open Folder walks
-// them. All are put in the window's name order, or with `keepOrder` left in the order given
-// (each folder's pictures in name order at its place). Inputs that do not exist are returned in
-// `missing` and left out.
-QStringList collectPictures(const QStringList &inputs, bool keepOrder, QStringList *missing);
+// them. All are put in `order`, as the window orders rows, or with `keepOrder` left in the order
+// given (each folder's pictures in `order` at its place). Inputs that do not exist are returned
+// in `missing` and left out.
+QStringList collectPictures(
+    const QStringList &inputs, bool keepOrder, PageOrder order, QStringList *missing);
 
 // One page per picture, turned by the automatic rule for landscape pictures, as the window
 // marks rows when pictures are added.

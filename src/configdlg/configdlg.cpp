@@ -10,6 +10,7 @@
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QIcon>
+#include <QLabel>
 #include <QSpinBox>
 
 namespace {
@@ -59,7 +60,20 @@ ConfigDlg::ConfigDlg(AppSettings *settings, QWidget *parent) :
     form->spinBoxH->setValue(settings->displayHeight);
     form->spinBoxW->setValue(settings->displayWidth);
     form->comboBoxAS->setCurrentIndex(autoSelectIndex(settings->autoSelect));
-    showTreatments(settings->treatments);
+    // Each encoding's own settings can be changed only while it is chosen.
+    auto enableEncodingSettings = [this](int index) {
+        form->checkBoxDither->setEnabled(index == int(PageEncoding::Gray16));
+        form->spinBoxJpegQuality->setEnabled(index == int(PageEncoding::Jpeg));
+        form->labelJpegQuality->setEnabled(index == int(PageEncoding::Jpeg));
+    };
+    connect(form->comboBoxEncoding, &QComboBox::currentIndexChanged, this, enableEncodingSettings);
+    form->comboBoxEncoding->setCurrentIndex(int(settings->pageOptions.encoding));
+    form->checkBoxDither->setChecked(settings->pageOptions.dither);
+    form->spinBoxJpegQuality->setValue(settings->pageOptions.jpegQuality);
+    enableEncodingSettings(form->comboBoxEncoding->currentIndex());
+    form->comboBoxPageOrder->setCurrentIndex(
+        form->comboBoxPageOrder->findData(pageOrderToText(settings->pageOrder)));
+    showTreatments(settings->pageOptions.treatments);
     // Spreads are split in the reading direction unless the user chooses otherwise after it.
     connect(form->checkBoxRTL, &QCheckBox::toggled, this, [this](bool rightToLeft) {
         if (form->comboBoxSplit->currentIndex() != int(SpreadSplit::Off))
@@ -100,7 +114,14 @@ void ConfigDlg::save()
     settings->displayHeight = form->spinBoxH->value();
     settings->displayWidth = form->spinBoxW->value();
     settings->autoSelect = autoSelectFromIndex(form->comboBoxAS->currentIndex());
-    settings->treatments = shownTreatments();
+    settings->pageOptions.encoding = PageEncoding(form->comboBoxEncoding->currentIndex());
+    settings->pageOptions.dither = form->checkBoxDither->isChecked();
+    // A quality outside 1-100 read from the file stays as it was unless the user changed it.
+    if (form->spinBoxJpegQuality->value() != qBound(1, settings->pageOptions.jpegQuality, 100))
+        settings->pageOptions.jpegQuality = form->spinBoxJpegQuality->value();
+    settings->pageOrder = pageOrderFromText(form->comboBoxPageOrder->currentData().toString())
+                              .value_or(PageOrder::Name);
+    settings->pageOptions.treatments = shownTreatments();
     close();
 }
 

@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -124,6 +125,28 @@ void ConfigDlgForm::setupForm(QDialog *dialog)
     groupBoxPages->setObjectName(QStringLiteral("groupBoxPages"));
     formLayoutPages = new QFormLayout(groupBoxPages);
     formLayoutPages->setObjectName(QStringLiteral("formLayoutPages"));
+    labelEncoding = new QLabel(groupBoxPages);
+    labelEncoding->setObjectName(QStringLiteral("labelEncoding"));
+    comboBoxEncoding = new QComboBox(groupBoxPages);
+    comboBoxEncoding->setObjectName(QStringLiteral("comboBoxEncoding"));
+    labelEncoding->setBuddy(comboBoxEncoding);
+    formLayoutPages->addRow(labelEncoding, comboBoxEncoding);
+    checkBoxDither = new QCheckBox(groupBoxPages);
+    checkBoxDither->setObjectName(QStringLiteral("checkBoxDither"));
+    formLayoutPages->addRow(checkBoxDither);
+    labelJpegQuality = new QLabel(groupBoxPages);
+    labelJpegQuality->setObjectName(QStringLiteral("labelJpegQuality"));
+    spinBoxJpegQuality = new QSpinBox(groupBoxPages);
+    spinBoxJpegQuality->setObjectName(QStringLiteral("spinBoxJpegQuality"));
+    spinBoxJpegQuality->setRange(1, 100);
+    labelJpegQuality->setBuddy(spinBoxJpegQuality);
+    formLayoutPages->addRow(labelJpegQuality, spinBoxJpegQuality);
+    labelPageOrder = new QLabel(groupBoxPages);
+    labelPageOrder->setObjectName(QStringLiteral("labelPageOrder"));
+    comboBoxPageOrder = new QComboBox(groupBoxPages);
+    comboBoxPageOrder->setObjectName(QStringLiteral("comboBoxPageOrder"));
+    labelPageOrder->setBuddy(comboBoxPageOrder);
+    formLayoutPages->addRow(labelPageOrder, comboBoxPageOrder);
     createPageTreatmentRows();
     verticalLayout_2->addWidget(groupBoxPages);
 
@@ -144,31 +167,40 @@ void ConfigDlgForm::setupForm(QDialog *dialog)
     QMetaObject::connectSlotsByName(dialog);
 }
 
-// The page treatments for e-ink screens: two choices with captions, then the switches two a row.
+// The page treatments for e-ink screens, kept to three rows: the split with the gamma beside it,
+// then the switches in a grid.
 void ConfigDlgForm::createPageTreatmentRows()
 {
     labelSplit = createLabel(groupBoxPages, "labelSplit");
     comboBoxSplit = new QComboBox(groupBoxPages);
     comboBoxSplit->setObjectName(QStringLiteral("comboBoxSplit"));
     labelSplit->setBuddy(comboBoxSplit);
-    formLayoutPages->addRow(labelSplit, comboBoxSplit);
-
     labelGamma = createLabel(groupBoxPages, "labelGamma");
     spinBoxGamma = new QDoubleSpinBox(groupBoxPages);
     spinBoxGamma->setObjectName(QStringLiteral("spinBoxGamma"));
     spinBoxGamma->setRange(minimumGamma, maximumGamma);
     spinBoxGamma->setSingleStep(0.05);
     labelGamma->setBuddy(spinBoxGamma);
-    formLayoutPages->addRow(labelGamma, spinBoxGamma);
+    auto *splitRow = new QHBoxLayout();
+    splitRow->setObjectName(QStringLiteral("horizontalLayoutSplit"));
+    splitRow->addWidget(comboBoxSplit, 1);
+    splitRow->addWidget(labelGamma);
+    splitRow->addWidget(spinBoxGamma);
+    formLayoutPages->addRow(labelSplit, splitRow);
 
     checkBoxTrim = createCheckBox(groupBoxPages, "checkBoxTrim");
     checkBoxContrast = createCheckBox(groupBoxPages, "checkBoxContrast");
-    formLayoutPages->addRow(checkBoxTrim, checkBoxContrast);
     checkBoxColour = createCheckBox(groupBoxPages, "checkBoxColour");
     checkBoxRTL = createCheckBox(groupBoxPages, "checkBoxRTL");
-    formLayoutPages->addRow(checkBoxColour, checkBoxRTL);
     checkBoxEnlarge = createCheckBox(groupBoxPages, "checkBoxEnlarge");
-    formLayoutPages->addRow(checkBoxEnlarge);
+    auto *switches = new QGridLayout();
+    switches->setObjectName(QStringLiteral("gridLayoutTreatments"));
+    switches->addWidget(checkBoxTrim, 0, 0);
+    switches->addWidget(checkBoxContrast, 0, 1);
+    switches->addWidget(checkBoxColour, 0, 2);
+    switches->addWidget(checkBoxRTL, 1, 0);
+    switches->addWidget(checkBoxEnlarge, 1, 1, 1, 2);
+    formLayoutPages->addRow(switches);
 }
 
 // The explaining labels are rich text: paragraphs without margins at 8 points, headings bold,
@@ -229,6 +261,25 @@ void ConfigDlgForm::retranslateForm(QDialog *dialog)
     label_2->setText(tr("Width: "));
     label_3->setText(tr("Height: "));
     groupBoxPages->setTitle(tr("Pages"));
+    labelEncoding->setText(tr("&Encoding:"));
+    const int encoding = comboBoxEncoding->currentIndex();
+    comboBoxEncoding->clear();
+    comboBoxEncoding->insertItems(0,
+        { tr("Lossless: exact grays"), tr("16 grays: e-ink, smaller"),
+            tr("JPEG: photos, smallest") });
+    comboBoxEncoding->setCurrentIndex(qMax(0, encoding));
+    comboBoxEncoding->setToolTip(tr("Line art and text stay sharpest lossless or in 16 grays; "
+                                    "JPEG blurs their edges."));
+    checkBoxDither->setText(tr("&Dither the 16 grays"));
+    labelJpegQuality->setText(tr("JPEG &quality:"));
+    labelPageOrder->setText(tr("Page order"));
+    // Each entry carries the word its order is stored under; the choice survives a new language.
+    const int pageOrderIndex = comboBoxPageOrder->currentIndex();
+    comboBoxPageOrder->clear();
+    comboBoxPageOrder->addItem(tr("By file name"), QStringLiteral("name"));
+    comboBoxPageOrder->addItem(tr("By file name, numbers by value"), QStringLiteral("numeric"));
+    comboBoxPageOrder->addItem(tr("Folder by folder, numbers by value"), QStringLiteral("folders"));
+    comboBoxPageOrder->setCurrentIndex(qMax(pageOrderIndex, 0));
 
     labelSplit->setText(tr("&Spreads:"));
     const int split = comboBoxSplit->currentIndex();

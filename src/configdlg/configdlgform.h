@@ -46,6 +46,13 @@ public:
     // How pages are made and stored: one caption and one field per row.
     QGroupBox *groupBoxPages = nullptr;
     QFormLayout *formLayoutPages = nullptr;
+    QLabel *labelEncoding = nullptr;
+    QComboBox *comboBoxEncoding = nullptr; // items in the order of PageEncoding
+    QCheckBox *checkBoxDither = nullptr;
+    QLabel *labelJpegQuality = nullptr;
+    QSpinBox *spinBoxJpegQuality = nullptr;
+    QLabel *labelPageOrder = nullptr;
+    QComboBox *comboBoxPageOrder = nullptr;
     QLabel *labelSplit = nullptr;
     QComboBox *comboBoxSplit = nullptr; // indexes as SpreadSplit: off, ltr, rtl
     QLabel *labelGamma = nullptr;

@@ -51,8 +51,18 @@ AppSettings loadSettings(const QString &iniPath)
     settings.displayHeight = ini.value(QStringLiteral("DisplayHeight"), 935).toInt();
     settings.displayWidth = ini.value(QStringLiteral("DisplayWidth"), 768).toInt();
     settings.windowGeometry = ini.value(QStringLiteral("WindowGeometry")).toByteArray();
+    const PageOptions pageDefaults;
+    settings.pageOptions.encoding = pageEncodingFromText(
+        ini.value(QStringLiteral("PageEncoding"), pageEncodingToText(pageDefaults.encoding))
+            .toString());
+    settings.pageOptions.dither = ini.value(QStringLiteral("Dither"), pageDefaults.dither).toBool();
+    settings.pageOptions.jpegQuality
+        = ini.value(QStringLiteral("JpegQuality"), pageDefaults.jpegQuality).toInt();
+    // An order this version does not know falls back to the default, like a missing key.
+    settings.pageOrder = pageOrderFromText(ini.value(QStringLiteral("PageOrder")).toString())
+                             .value_or(PageOrder::Name);
 
-    PageTreatments &pages = settings.treatments;
+    PageTreatments &pages = settings.pageOptions.treatments;
     pages.splitSpreads
         = spreadSplitFromText(ini.value(QStringLiteral("SplitSpreads"), "off").toString());
     pages.trimMargins = ini.value(QStringLiteral("TrimMargins"), false).toBool();
@@ -76,9 +86,16 @@ bool saveSettings(const AppSettings &settings, const QString &iniPath, QString *
     ini.setValue(QStringLiteral("DisplayWidth"), settings.displayWidth);
     const AppSettings defaults;
     setUnlessDefault(ini, "WindowGeometry", settings.windowGeometry, defaults.windowGeometry);
+    setUnlessDefault(ini, "PageEncoding", pageEncodingToText(settings.pageOptions.encoding),
+        pageEncodingToText(defaults.pageOptions.encoding));
+    setUnlessDefault(ini, "Dither", settings.pageOptions.dither, defaults.pageOptions.dither);
+    setUnlessDefault(
+        ini, "JpegQuality", settings.pageOptions.jpegQuality, defaults.pageOptions.jpegQuality);
+    setUnlessDefault(
+        ini, "PageOrder", pageOrderToText(settings.pageOrder), pageOrderToText(defaults.pageOrder));
 
-    const PageTreatments &pages = settings.treatments;
-    const PageTreatments &defaultPages = defaults.treatments;
+    const PageTreatments &pages = settings.pageOptions.treatments;
+    const PageTreatments &defaultPages = defaults.pageOptions.treatments;
     setUnlessDefault(ini, "SplitSpreads", spreadSplitToText(pages.splitSpreads),
         spreadSplitToText(defaultPages.splitSpreads));
     setUnlessDefault(ini, "TrimMargins", pages.trimMargins, defaultPages.trimMargins);

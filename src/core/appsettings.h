@@ -1,7 +1,8 @@
 #ifndef APPSETTINGS_H
 #define APPSETTINGS_H
 
-#include "core/pagetreatments.h"
+#include "core/nameorder.h"
+#include "core/pageoptions.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -19,10 +20,12 @@ struct AppSettings
     int displayWidth = 768;
     bool fastPreview = false;
     QString lastDirectory = QDir::homePath();
+    // How added pictures are put in order; stored only when not by name.
+    PageOrder pageOrder = PageOrder::Name;
     // The window's place and size (QWidget::saveGeometry), kept only once the user changed them.
     QByteArray windowGeometry;
-    // How pages are made for e-ink screens; all off by default.
-    PageTreatments treatments;
+    // How the PDF job makes and stores pages ("PageEncoding", "Dither", "JpegQuality").
+    PageOptions pageOptions;
 };
 
 // The texts under which the rule is stored: "RR", "RL", anything else is "NONE".

@@ -55,9 +55,9 @@ QString displayGeometryProblem(const DisplayGeometry &display)
             .arg(display.width)
             .arg(display.height)
             .arg(where);
-    // Qt keeps the page in whole points; a side under half a point would vanish.
-    const QPageSize page = pageSizeFor(display);
-    if (!page.isValid() || page.sizePoints().isEmpty())
+    // Readers take a page narrower than a point for an empty one.
+    const QSizeF page = pagePoints(display);
+    if (page.width() < 1.0 || page.height() < 1.0)
         return tr("The display size of %1 x %2 pixels at %3 DPI gives a page smaller than one "
                   "point. %4")
             .arg(display.width)
@@ -67,8 +67,7 @@ QString displayGeometryProblem(const DisplayGeometry &display)
     return QString();
 }
 
-QPageSize pageSizeFor(const DisplayGeometry &display)
+QSizeF pagePoints(const DisplayGeometry &display)
 {
-    const QSizeF inches(display.width / display.dpi, display.height / display.dpi);
-    return QPageSize(inches, QPageSize::Inch, QString(), QPageSize::ExactMatch);
+    return QSizeF(display.width * 72.0 / display.dpi, display.height * 72.0 / display.dpi);
 }

@@ -3,7 +3,7 @@
 
 #include "core/appsettings.h"
 
-#include <QPageSize>
+#include <QSizeF>
 #include <QString>
 
 // The e-book reader's display: the page of the PDF has its size.
@@ -21,8 +21,7 @@ DisplayGeometry displayGeometry(const AppSettings &settings);
 // one picture to be held in memory) and says where to change it.
 QString displayGeometryProblem(const DisplayGeometry &display);
 
-// The page: display size divided by the DPI, in inches, taken exactly as given (no snapping to
-// a standard paper size); Qt keeps custom sizes in whole points.
-QPageSize pageSizeFor(const DisplayGeometry &display);
+// The page in points: the display's size divided by its DPI, fractions kept.
+QSizeF pagePoints(const DisplayGeometry &display);
 
 #endif

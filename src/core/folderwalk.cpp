@@ -7,7 +7,9 @@
 
 QString imageFilterPatterns()
 {
-    return QStringLiteral("*.png *.jpg *.jpeg *.gif *.bmp *.tiff");
+    // The first six are the classic set; TIFF's short suffix and WebP are read by the same
+    // installed image readers, and scanners and web pages make them often.
+    return QStringLiteral("*.png *.jpg *.jpeg *.gif *.bmp *.tiff *.tif *.webp");
 }
 
 QStringList walkFolder(

@@ -1,8 +1,16 @@
 #include "imageloading.h"
 
+#include "core/jpegcodec.h"
+
+#include <QFile>
 #include <QImageReader>
+#include <QTransform>
 
 #include <cstdlib>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -28,10 +36,38 @@ QSize headerSize(QImageReader &reader)
     return size;
 }
 
+// True when the picture's EXIF orientation asks for a quarter turn (a phone held upright stores
+// landscape pixels): its shown width is the stored height. Read from the header alone.
+bool turnedByTag(QImageReader &reader)
+{
+    return reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+}
+
+// Turns and mirrors decoded pixels as the EXIF orientation says, in the order Qt's own readers
+// apply it: mirror or flip first, then a quarter turn clockwise.
+QImage orientedAsTagged(QImage image, QImageIOHandler::Transformations orientation)
+{
+    if (orientation == QImageIOHandler::TransformationNone)
+        return image;
+    if (orientation == QImageIOHandler::TransformationRotate270)
+        return image.transformed(QTransform().rotate(270));
+    image = std::move(image).mirrored(orientation.testFlag(QImageIOHandler::TransformationMirror),
+        orientation.testFlag(QImageIOHandler::TransformationFlip));
+    if (orientation.testFlag(QImageIOHandler::TransformationRotate90))
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
 } // namespace
 
 void setUpImageReading()
 {
+#ifdef __GLIBC__
+    // Every page takes and frees buffers of megabytes. glibc hands such buffers back to the
+    // system at once, and a fresh page of memory costs microseconds to fault in: keep them.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+#endif
     // An explicit QT_IMAGEIO_MAXALLOC is the user's own choice and wins.
     if (qEnvironmentVariableIsEmpty("QT_IMAGEIO_MAXALLOC"))
         QImageReader::setAllocationLimit(allocationLimitMB);
@@ -40,8 +76,13 @@ void setUpImageReading()
 QSize imageSize(const QString &path)
 {
     QImageReader reader(path);
-    const QSize size = reader.canRead() ? headerSize(reader) : QSize();
-    return size.isValid() && !size.isEmpty() ? size : QSize(0, 0);
+    if (!reader.canRead())
+        return QSize(0, 0);
+    const QSize size = headerSize(reader);
+    if (!size.isValid() || size.isEmpty())
+        return QSize(0, 0);
+    // The size as the picture is shown, upright.
+    return turnedByTag(reader) ? size.transposed() : size;
 }
 
 QList<QSize> imageSizes(const QStringList &paths, const std::function<bool()> &keepGoing)
@@ -60,6 +101,9 @@ QImage loadImage(
     const QString &path, const QSize &atLeast, QSize *fullSize, Qt::TransformationMode reduction)
 {
     QImageReader reader(path);
+    // Pictures are shown upright as their EXIF orientation says; sizes below are as shown, except
+    // the reader's scaled size, which applies to the stored pixels before they are turned.
+    reader.setAutoTransform(true);
     QSize reducedFrom;
     const bool fast = reduction == Qt::FastTransformation;
     // Below this quality the JPEG reader uses its fast IDCT and plain pixel dropping.
@@ -72,11 +116,14 @@ QImage loadImage(
         if (exceedsAllocationLimit(full))
             return QImage();
         if (full.isValid() && !full.isEmpty()) {
+            const bool turned = turnedByTag(reader);
+            const QSize storedAtLeast = turned ? atLeast.transposed() : atLeast;
             // A sliver (1 x 20000) would fit to zero pixels across, which no reader can decode to.
-            const QSize fitted = full.scaled(atLeast, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+            const QSize fitted
+                = full.scaled(storedAtLeast, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
             if (fitted.width() < full.width() && fitted.height() < full.height()) {
                 reader.setScaledSize(fitted);
-                reducedFrom = full;
+                reducedFrom = turned ? full.transposed() : full;
             }
         }
     }
@@ -84,5 +131,47 @@ QImage loadImage(
     image.setDevicePixelRatio(1.0);
     if (fullSize)
         *fullSize = reducedFrom.isValid() && !image.isNull() ? reducedFrom : image.size();
+    return image;
+}
+
+QSize fittedSize(const QSize &full, const QSize &box)
+{
+    // A sliver (1 x 20000) would fit to zero pixels across.
+    return full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+QImage loadPageImage(const QString &path, const QSize &box, QSize *fullSize)
+{
+    QImageReader reader(path);
+    const QSize full = headerSize(reader);
+    if (exceedsAllocationLimit(full))
+        return QImage();
+    if (reader.format() == "jpeg" && full.isValid() && !full.isEmpty()) {
+        // A fifth more than the fitted size keeps the smooth scale that follows a real
+        // reduction, which evens out the coarser filtering of the reduced inverse DCTs.
+        // The reduction applies to the stored pixels, before the EXIF orientation turns them.
+        const QSize storedBox = turnedByTag(reader) ? box.transposed() : box;
+        const QSize fitted = fittedSize(full, storedBox) * 1.2;
+        int reduction = 8;
+        auto reduced = [&full](int by) {
+            return QSize((full.width() + by - 1) / by, (full.height() + by - 1) / by);
+        };
+        while (reduction > 1
+            && (reduced(reduction).width() < fitted.width()
+                || reduced(reduction).height() < fitted.height()))
+            reduction /= 2;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QImage image
+                = orientedAsTagged(decodeJpeg(file.readAll(), reduction), reader.transformation());
+            if (!image.isNull()) {
+                *fullSize = turnedByTag(reader) ? full.transposed() : full;
+                return image;
+            }
+        }
+    }
+    // Anything the JPEG decoder above does not take goes through Qt's readers, in full.
+    QImage image = loadImage(path);
+    *fullSize = image.size();
     return image;
 }

@@ -14,7 +14,9 @@
 // at start-up, before any thread decodes; calling it again does nothing more.
 void setUpImageReading();
 
-// The picture's size as its header gives it, without decoding the pixels.
+// The picture's size as its header gives it, without decoding the pixels, and as it is shown:
+// turned upright by its EXIF orientation (a photo stored 4000 x 3000 and tagged to be turned a
+// quarter is 3000 x 4000).
 // A file that the image readers cannot read gives QSize(0, 0).
 QSize imageSize(const QString &path);
 
@@ -22,7 +24,8 @@ QSize imageSize(const QString &path);
 // given) says no.
 QList<QSize> imageSizes(const QStringList &paths, const std::function<bool()> &keepGoing = {});
 
-// Decodes the picture at device pixel ratio 1, whatever its file name says (page@2x.png).
+// Decodes the picture at device pixel ratio 1, whatever its file name says (page@2x.png), and
+// upright as its EXIF orientation says; `atLeast` and `fullSize` are sizes as shown.
 // When `atLeast` is valid and the reader can decode at a reduced size (JPEG), the result may be
 // smaller than the picture but never smaller than the largest size of its aspect that fits
 // within `atLeast`. A file that cannot be decoded gives a null image.
@@ -33,5 +36,16 @@ QList<QSize> imageSizes(const QStringList &paths, const std::function<bool()> &k
 // know only a smooth reduction, decode in full for the caller to reduce.
 QImage loadImage(const QString &path, const QSize &atLeast = QSize(), QSize *fullSize = nullptr,
     Qt::TransformationMode reduction = Qt::SmoothTransformation);
+
+// Decodes the picture for a page fitted into `box`, at device pixel ratio 1: a JPEG at the
+// largest reduction of 1/2, 1/4 or 1/8 that is still a little larger than the fitted size (those
+// the JPEG library decodes fastest), so that one smooth scale to the fitted size follows; every
+// other picture in full. `fullSize` receives the picture's own size. A file that cannot be decoded
+// gives a null image.
+QImage loadPageImage(const QString &path, const QSize &box, QSize *fullSize);
+
+// The size of a picture of `full` size fitted into `box`, keeping its aspect; never thinner
+// than one pixel.
+QSize fittedSize(const QSize &full, const QSize &box);
 
 #endif

@@ -1,5 +1,6 @@
 #include "pagetreatments.h"
 
+#include "core/imageloading.h"
 #include "core/rotation.h"
 
 #include <QPainter>
@@ -175,8 +176,7 @@ QSize fittedSize(const QSize &picture, const QSize &display, bool enlarge)
 {
     if (!enlarge && picture.width() <= display.width() && picture.height() <= display.height())
         return picture.expandedTo(QSize(1, 1));
-    // A sliver thinner than a pixel on the display is drawn one pixel wide, not left out.
-    return picture.scaled(display, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return fittedSize(picture, display);
 }
 
 GrayHistogram grayHistogram(const QImage &image)

@@ -1,139 +1,25 @@
 #include "pdfwriter.h"
 
+#include "core/imageloading.h"
+#include "core/jpegcodec.h"
+#include "core/pageencoder.h"
+#include "core/partfile.h"
+#include "core/pdfstream.h"
+
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
-#include <QPainter>
-#include <QPrinter>
-#include <QRandomGenerator>
+#include <QImageReader>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
 
-#include <cerrno>
 #include <deque>
 
-#ifdef Q_OS_WIN
-#include <io.h>
-#include <windows.h>
-#else
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 namespace {
-
-// The file the document is written into until it is complete. It sits beside the target so that
-// putting it in place is a rename within one file system; it is removed unless it was put in place.
-class PartFile
-{
-public:
-    explicit PartFile(const QString &target) : target(target) { }
-    ~PartFile()
-    {
-        if (!path.isEmpty())
-            QFile::remove(path);
-    }
-    PartFile(const PartFile &) = delete;
-    PartFile &operator=(const PartFile &) = delete;
-
-    // Creates an empty file of a name no one else uses, with the permissions a new file gets.
-    bool create(QString *reason)
-    {
-        const QFileInfo info(target);
-        for (int attempt = 0; attempt < 16; ++attempt) {
-            // Short, so that whatever name the target has leaves room for it.
-            const QString name
-                = QStringLiteral(".paginor-%1.part")
-                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-            QFile file(info.absoluteDir().filePath(name));
-            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                path = file.fileName();
-                return true;
-            }
-            if (!file.exists()) {
-                *reason = file.errorString();
-                return false;
-            }
-        }
-        *reason = QCoreApplication::translate("PdfWriter", "no temporary file could be created");
-        return false;
-    }
-
-    // A complete PDF ends with its end-of-file marker; a short write (a full disk) loses it.
-    bool isComplete() const
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || file.size() < 16)
-            return false;
-        file.seek(file.size() - 16);
-        return file.read(16).trimmed().endsWith("%%EOF");
-    }
-
-    // Makes sure the bytes are on the disk before the old file is given up.
-    bool flushToDisk(QString *reason) const
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadWrite)) {
-            *reason = file.errorString();
-            return false;
-        }
-#ifdef Q_OS_WIN
-        const bool synced = ::_commit(file.handle()) == 0;
-#else
-        const bool synced = ::fsync(file.handle()) == 0;
-#endif
-        if (!synced) {
-            *reason = qt_error_string(errno);
-            return false;
-        }
-        return true;
-    }
-
-    // Replaces the target in one step: readers see either the old file or the new one.
-    bool moveOverTarget(QString *reason)
-    {
-        if (QFile::exists(target))
-            QFile::setPermissions(path, QFile::permissions(target));
-#ifdef Q_OS_WIN
-        const bool moved = ::MoveFileExW(
-            reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
-            reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(target).utf16()),
-            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-        if (!moved) {
-            *reason = qt_error_string(int(::GetLastError()));
-            return false;
-        }
-#else
-        if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData())
-            != 0) {
-            *reason = qt_error_string(errno);
-            return false;
-        }
-        // The rename itself is durable only once the folder is written.
-        const int folder
-            = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY);
-        if (folder >= 0) {
-            ::fsync(folder);
-            ::close(folder);
-        }
-#endif
-        path.clear();
-        return true;
-    }
-
-    QString fileName() const
-    {
-        return path;
-    }
-
-private:
-    const QString target;
-    QString path;
-};
 
 // A link is followed, so that the file it names is replaced and the link stays.
 QString resolvedTarget(const QString &targetPath)
@@ -142,6 +28,91 @@ QString resolvedTarget(const QString &targetPath)
     if (info.isSymLink() && info.exists())
         return info.symLinkTarget();
     return info.absoluteFilePath();
+}
+
+// What the workers make of one picture: its pages, encoded (a picture that cannot be read gives
+// one blank page).
+struct PictureResult
+{
+    QList<EncodedPage> pages;
+    bool readable = false;
+};
+
+// A gray JPEG that already has its fitted size and is not turned goes into the document as it
+// is: decoding and encoding it again would only cost time and quality. Null otherwise.
+EncodedPage untouchedJpeg(const PageSource &source, const QSize &display)
+{
+    if (source.turn != Turn::None)
+        return EncodedPage();
+    QImageReader reader(source.path);
+    const QSize size = reader.size();
+    // A picture turned by its EXIF orientation would stand sideways: PDF readers ignore the tag.
+    if (reader.format() != "jpeg" || reader.imageFormat() != QImage::Format_Grayscale8
+        || reader.transformation() != QImageIOHandler::TransformationNone || size.isEmpty()
+        || fittedSize(size, display) != size)
+        return EncodedPage();
+    QFile file(source.path);
+    if (!file.open(QIODevice::ReadOnly))
+        return EncodedPage();
+    EncodedPage page;
+    page.data = file.readAll();
+    const JpegHeader header = readJpegHeader(page.data);
+    if (header.components != 1 || header.size != size)
+        return EncodedPage();
+    page.filter = EncodedPage::Filter::Dct;
+    page.pixels = size;
+    page.position = pagePlacement(display, size);
+    return page;
+}
+
+// True when the treatments may change a picture's pixels or split it.
+bool changesPixels(const PageTreatments &treatments)
+{
+    return treatments.splitSpreads != SpreadSplit::Off || treatments.trimMargins
+        || treatments.autoContrast || treatments.gamma != 1.0 || !treatments.enlarge;
+}
+
+// The page's pixels as stored: gray unless colour is kept, then the tone curve of its own levels.
+QImage finishedPixels(const QImage &image, const PageTreatments &treatments)
+{
+    QImage pixels = treatments.colour ? flattenedRgb(image) : flattenedGray(image);
+    if (treatments.autoContrast || treatments.gamma != 1.0)
+        applyToneCurve(
+            pixels, toneCurve(grayHistogram(pixels), treatments.autoContrast, treatments.gamma));
+    return pixels;
+}
+
+PictureResult makePages(const PageSource &source, const QSize &display, const PageOptions &options)
+{
+    PictureResult result;
+    if (options.encoding == PageEncoding::Jpeg && !changesPixels(options.treatments)) {
+        const EncodedPage asItIs = untouchedJpeg(source, display);
+        if (!asItIs.isBlank()) {
+            result.readable = true;
+            result.pages.append(asItIs);
+            return result;
+        }
+    }
+    const QList<PreparedPage> prepared = preparePages(source, display, options.treatments);
+    result.readable = prepared.constFirst().readable;
+    for (const PreparedPage &page : prepared) {
+        if (page.image.isNull())
+            result.pages.append(EncodedPage());
+        else
+            result.pages.append(
+                encodePage(finishedPixels(page.image, options.treatments), page.position, options));
+    }
+    return result;
+}
+
+DocumentInfo documentInfo(const QString &targetPath)
+{
+    DocumentInfo info;
+    info.title = QFileInfo(targetPath).completeBaseName();
+    info.creator = QStringLiteral("Paginor");
+    info.producer = QStringLiteral("Paginor " PAGINOR_VERSION);
+    info.created = QDateTime::currentDateTime();
+    return info;
 }
 
 } // namespace
@@ -175,8 +146,8 @@ PdfWriter::Result PdfWriter::fail(const QString &message)
     return Result::Failed;
 }
 
-PdfWriter::Result PdfWriter::write(
-    const QList<PageSource> &pages, const DisplayGeometry &display, const QString &targetPath)
+PdfWriter::Result PdfWriter::write(const QList<PageSource> &pages, const DisplayGeometry &display,
+    const QString &targetPath, const PageOptions &options)
 {
     unreadable.clear();
     error.clear();
@@ -204,90 +175,93 @@ PdfWriter::Result PdfWriter::write(
     QString reason;
     if (!part.create(&reason))
         return cannotWrite(reason);
-
-    QPrinter printer(QPrinter::ScreenResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(part.fileName());
-    printer.setPageSize(pageSizeFor(display));
-    printer.setResolution(int(display.dpi));
-    printer.setFullPage(true);
-    printer.setColorMode(QPrinter::GrayScale);
-    printer.setCreator(QCoreApplication::applicationName());
-
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return cannotWrite(tr("the document could not be started"));
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-
-    // The page is a whole number of points, so it is not exactly the display's size in device
-    // units; stretching the display's pixel grid over the page keeps full-size pictures whole.
-    const QSizeF paper
-        = printer.pageLayout().fullRect(QPageLayout::Point).size() * (printer.resolution() / 72.0);
-    const QTransform displayToPage
-        = QTransform::fromScale(paper.width() / display.width, paper.height() / display.height);
+    // Unbuffered: every write reaches the system at once, so a full disk shows at the page that
+    // meets it. The pages come in pieces of many kilobytes anyway.
+    QFile file(part.fileName());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return cannotWrite(file.errorString());
     const QSize displaySize(display.width, display.height);
+    PdfStream pdf(&file, displaySize, display.dpi);
+    auto cannotWriteAll = [&] {
+        return cannotWrite(
+            tr("the file could not be written completely (%1)").arg(pdf.errorString()));
+    };
+    if (!pdf.begin())
+        return cannotWriteAll();
 
     std::atomic_bool abandoned { false };
     QThreadPool pool;
     const int workers = threadCount > 0 ? threadCount : QThread::idealThreadCount();
-    // One thread means this one: each page is prepared right before it is written.
+    // One thread means this one: each picture is made into pages right before they are written.
     const bool serial = workers <= 1;
     pool.setMaxThreadCount(qMax(1, workers));
-    // Enough prepared pages to keep every worker busy while the writer catches up, and no more:
+    // Enough pictures in hand to keep every worker busy while the writer catches up, and no more:
     // memory stays the same however long the list is.
     const qsizetype maxInFlight = serial ? 1 : 2 * workers;
-    std::deque<QFuture<PreparedPage>> inFlight;
+    std::deque<QFuture<PictureResult>> inFlight;
     qsizetype nextToPrepare = 0;
     auto prepareMore = [&] {
         while (nextToPrepare < pages.size() && qsizetype(inFlight.size()) < maxInFlight) {
             const PageSource source = pages.at(nextToPrepare++);
             if (serial) {
-                inFlight.push_back(QtFuture::makeReadyFuture(preparePage(source, displaySize)));
+                inFlight.push_back(
+                    QtFuture::makeReadyFuture(makePages(source, displaySize, options)));
                 continue;
             }
-            inFlight.push_back(QtConcurrent::run(&pool, [this, &abandoned, source, displaySize] {
-                if (cancelRequested || abandoned)
-                    return PreparedPage();
-                return preparePage(source, displaySize);
-            }));
+            inFlight.push_back(
+                QtConcurrent::run(&pool, [this, &abandoned, source, displaySize, options] {
+                    if (cancelRequested || abandoned)
+                        return PictureResult();
+                    return makePages(source, displaySize, options);
+                }));
         }
     };
 
-    const int total = int(pages.size());
+    // A picture may give more pages than one; the total grows as they are found.
+    int total = int(pages.size());
+    int done = 0;
     Result result = Result::Written;
     prepareMore();
-    for (int index = 0; index < total; ++index) {
+    for (qsizetype index = 0; index < pages.size(); ++index) {
         if (cancelRequested) {
             result = Result::Cancelled;
             break;
         }
-        const PreparedPage page = inFlight.front().result();
+        const PictureResult picture = inFlight.front().result();
         inFlight.pop_front();
         prepareMore();
         if (cancelRequested) {
             result = Result::Cancelled;
             break;
         }
-        if (index > 0 && !printer.newPage()) {
-            result = Result::Failed;
-            break;
-        }
-        if (!page.readable)
+        if (!picture.readable)
             unreadable.append(pages.at(index).path);
-        if (!page.image.isNull()) {
-            painter.setWorldTransform(displayToPage);
-            painter.drawImage(QPointF(page.position), page.image);
+        total += int(picture.pages.size()) - 1;
+        for (const EncodedPage &page : picture.pages) {
+            if (!pdf.appendPage(page)) {
+                result = Result::Failed;
+                break;
+            }
+            emit pageWritten(++done, total);
         }
-        emit pageWritten(index + 1, total);
+        if (result == Result::Failed)
+            break;
     }
     abandoned = true;
     pool.waitForDone();
 
-    const bool ended = painter.end();
     if (result == Result::Cancelled)
         return result;
-    if (result == Result::Failed || !ended || !part.isComplete())
-        return cannotWrite(tr("the file could not be written completely; the disk may be full"));
+    // A document always has a page; an empty list gives one blank page.
+    if (result == Result::Written && pdf.pageCount() == 0 && !pdf.appendPage(EncodedPage()))
+        result = Result::Failed;
+    // Viewers that honour it turn the pages of a right-to-left book (manga) the other way.
+    const QByteArray catalogEntries = options.treatments.rightToLeft
+        ? QByteArrayLiteral("/ViewerPreferences << /Direction /R2L >>")
+        : QByteArray();
+    if (result == Result::Failed || !pdf.finish(documentInfo(targetPath), catalogEntries))
+        return cannotWriteAll();
+    file.close();
     if (!part.flushToDisk(&reason) || !part.moveOverTarget(&reason))
         return cannotWrite(reason);
     return Result::Written;

@@ -2,6 +2,7 @@
 #define PDFWRITER_H
 
 #include "core/displaygeometry.h"
+#include "core/pageoptions.h"
 #include "core/pagerenderer.h"
 
 #include <QList>
@@ -10,10 +11,11 @@
 
 #include <atomic>
 
-// Writes pages into one PDF: pages are prepared in parallel, written in order by one writer,
-// with a bounded number in flight. The target is replaced only when the document is complete;
-// a failed or cancelled run leaves an existing file as it was and no partial file behind.
-// Knows nothing of dialogs: problems are reported by signal and by errorString().
+// Writes pages into one PDF of its own making: worker threads decode, fit and encode the
+// pictures, one writer appends the encoded pages in order, with a bounded number in flight. The
+// target is replaced only when the document is complete; a failed or cancelled run leaves an
+// existing file as it was and no partial file behind. Knows nothing of dialogs: problems are
+// reported by signal and by errorString().
 class PdfWriter : public QObject
 {
     Q_OBJECT
@@ -29,8 +31,9 @@ public:
     // Runs to the end in the calling thread (which may be a worker thread). With no pages the
     // document is one blank page. Pictures that cannot be read give blank pages and are listed
     // in unreadableFiles(); the run still counts as written.
-    Result write(
-        const QList<PageSource> &pages, const DisplayGeometry &display, const QString &targetPath);
+    // A full disk stops the run at the first write that fails.
+    Result write(const QList<PageSource> &pages, const DisplayGeometry &display,
+        const QString &targetPath, const PageOptions &options = {});
 
     // May be called from any thread, even before write() starts; the run stops before its next
     // page. A writer once cancelled stays cancelled: use a new one for the next run.
@@ -40,6 +43,7 @@ public:
     QString errorString() const;
 
 signals:
+    // Counts pages, which a picture may give more than one of.
     void pageWritten(int done, int total);
     void failed(const QString &message);
 

@@ -35,6 +35,16 @@ QMimeData *ImageListWidget::selectedRowsDragData() const
     return data;
 }
 
+PageOrder ImageListWidget::pageOrder() const
+{
+    return rowOrder;
+}
+
+void ImageListWidget::setPageOrder(PageOrder order)
+{
+    rowOrder = order;
+}
+
 bool ImageListWidget::isOwnRowDrag(const QMimeData *data) const
 {
     if (!data || !data->hasFormat(rowDragFormat))

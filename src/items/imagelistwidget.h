@@ -1,6 +1,8 @@
 #ifndef IMAGELISTWIDGET_H
 #define IMAGELISTWIDGET_H
 
+#include "core/nameorder.h"
+
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -19,6 +21,10 @@ public:
     // What a drag of the selected rows carries. Only the list that made it takes it back; any
     // other list or application sees nothing it could use.
     QMimeData *selectedRowsDragData() const;
+
+    // The order in which sortItems() puts the rows (see SortableItem).
+    PageOrder pageOrder() const;
+    void setPageOrder(PageOrder order);
 
 signals:
     void urlsDropped(const QList<QUrl> &urls);
@@ -40,6 +46,7 @@ private:
     void showDropLine(int row);
 
     int dropLineRow = -1; // the row above which the dragged rows would land; -1: none
+    PageOrder rowOrder = PageOrder::Name;
 };
 
 #endif

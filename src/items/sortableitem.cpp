@@ -2,6 +2,7 @@
 
 #include "core/lastlist.h"
 #include "core/nameorder.h"
+#include "items/imagelistwidget.h"
 
 #include <QCoreApplication>
 
@@ -40,7 +41,10 @@ void SortableItem::setData(int column, int role, const QVariant &value)
 
 bool SortableItem::operator<(const QTreeWidgetItem &other) const
 {
-    return fileNameLessThan(text(ColFilename), other.text(ColFilename));
+    const auto *list = qobject_cast<const ImageListWidget *>(treeWidget());
+    const PageOrder order = list ? list->pageOrder() : PageOrder::Name;
+    return pageLessThan(pageKeyOfListedName(text(ColFilename)),
+        pageKeyOfListedName(other.text(ColFilename)), order);
 }
 
 SavedRow savedRowOf(const QTreeWidgetItem *row)

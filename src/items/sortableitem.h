@@ -15,9 +15,10 @@ enum ImageColumn {
     ColPath = 5
 };
 
-// A row of the image list; rows sort by file name (see fileNameLessThan). The rotation cells
-// read as check boxes ("Turn left", checked or not) to screen readers, as they are drawn; their
-// state is only ever the cell's text, which a click changes (see MainWindow::itemClicked).
+// A row of the image list; rows sort by their name cell in the list's page order (see
+// pageLessThan; by name, fileNameLessThan decides). The rotation cells read as check boxes
+// ("Turn left", checked or not) to screen readers, as they are drawn; their state is only ever
+// the cell's text, which a click changes (see MainWindow::itemClicked).
 class SortableItem : public QTreeWidgetItem
 {
 public:

@@ -86,7 +86,8 @@ QString askForPdfName(QWidget *parent, const QString &folder, const QString &sug
 // Cancel in a dialog. The dialog blocks nothing: a window blocked by a modal dialog never hears
 // that the user wants to close it.
 PdfWriter::Result writeWithProgress(QWidget *parent, PdfWriter &writer,
-    const QList<PageSource> &pages, const DisplayGeometry &display, const QString &fileName)
+    const QList<PageSource> &pages, const DisplayGeometry &display, const QString &fileName,
+    const PageOptions &options)
 {
     const int total = int(pages.size());
     QProgressDialog progress(progressText(0, total),
@@ -98,6 +99,8 @@ PdfWriter::Result writeWithProgress(QWidget *parent, PdfWriter &writer,
     progress.setMinimumDuration(0);
     QObject::connect(&writer, &PdfWriter::pageWritten, &progress, [&progress](int done, int all) {
         progress.setLabelText(progressText(done, all));
+        // A picture may give more than one page.
+        progress.setMaximum(all);
         progress.setValue(done);
     });
     QObject::connect(&progress, &QProgressDialog::canceled, &writer, &PdfWriter::cancel);
@@ -106,8 +109,9 @@ PdfWriter::Result writeWithProgress(QWidget *parent, PdfWriter &writer,
     QFutureWatcher<PdfWriter::Result> watcher;
     QEventLoop loop;
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run(
-        [&writer, pages, display, fileName] { return writer.write(pages, display, fileName); }));
+    watcher.setFuture(QtConcurrent::run([&writer, pages, display, fileName, options] {
+        return writer.write(pages, display, fileName, options);
+    }));
     loop.exec();
     // The loop also ends when the application quits: stop the run rather than leave it behind.
     if (!watcher.isFinished()) {
@@ -168,7 +172,7 @@ void MainWindow::generate()
             tr("A PDF is being written. Stop writing it and quit?\n"
                "A file of that name that exists already is left as it was."));
         job.setStop([&writer] { writer.cancel(); });
-        result = writeWithProgress(this, writer, pages, display, fileName);
+        result = writeWithProgress(this, writer, pages, display, fileName, settings.pageOptions);
         if (job.closing())
             return;
     }

@@ -4,7 +4,9 @@
 #include "core/folderwalk.h"
 #include "core/imageloading.h"
 #include "core/listsources.h"
+#include "core/nameorder.h"
 #include "core/rotation.h"
+#include "items/imagelistwidget.h"
 #include "items/sortableitem.h"
 #include "mainwindow/listcommands.h"
 #include "mainwindow/mainwindowform.h"
@@ -55,6 +57,7 @@ std::optional<FoundPictures> walkWithProgress(QWidget *parent, WindowJob &job,
         FoundPictures found;
         found.paths = walk(folder, namePatterns, keepGoing);
         found.sizes = imageSizes(found.paths, keepGoing);
+        found.roots = QStringList(found.paths.size(), folder);
         return found;
     }));
 
@@ -87,7 +90,7 @@ std::optional<FoundPictures> walkWithProgress(QWidget *parent, WindowJob &job,
 void MainWindow::insertImages(const QStringList &paths, const QString &skipped)
 {
     // The header is enough to learn the size; decoding every picture would take far longer.
-    insertMeasuredImages({ paths, imageSizes(paths) }, skipped);
+    insertMeasuredImages({ paths, imageSizes(paths), {} }, skipped);
 }
 
 void MainWindow::insertMeasuredImages(const FoundPictures &pictures, const QString &skipped)
@@ -106,7 +109,7 @@ void MainWindow::insertMeasuredImages(const FoundPictures &pictures, const QStri
 
 void MainWindow::addRows(const FoundPictures &pictures)
 {
-    QTreeWidget *tree = form->treeWidget;
+    ImageListWidget *tree = form->treeWidget;
 
     // Rows are filled before they join the list, and join it together: one model update
     // instead of one per cell.
@@ -119,7 +122,8 @@ void MainWindow::addRows(const FoundPictures &pictures)
         const RotationFlags flags = automaticRotationFlags(size, settings.autoSelect);
 
         auto *row = new SortableItem(nullptr);
-        row->setText(ColFilename, file.fileName());
+        row->setText(
+            ColFilename, listedName(absolutePath, pictures.roots.value(i), settings.pageOrder));
         row->setText(ColDimension, QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
         row->setText(ColOrientation, orientationText(size));
         row->setText(ColRotateLeft, flags.rotateLeft);
@@ -128,6 +132,7 @@ void MainWindow::addRows(const FoundPictures &pictures)
         rows.append(row);
     }
     tree->addTopLevelItems(rows);
+    tree->setPageOrder(settings.pageOrder);
     tree->sortItems(ColFilename, Qt::AscendingOrder);
 }
 
@@ -198,13 +203,15 @@ void MainWindow::addDroppedUrls(const QList<QUrl> &urls)
         return;
     }
 
-    FoundPictures pictures { dropped.pictures, imageSizes(dropped.pictures) };
+    FoundPictures pictures { dropped.pictures, imageSizes(dropped.pictures),
+        QStringList(dropped.pictures.size()) };
     for (const QString &folder : dropped.folders) {
         const std::optional<FoundPictures> found = picturesInFolder(folder);
         if (!found)
             return;
         pictures.paths += found->paths;
         pictures.sizes += found->sizes;
+        pictures.roots += found->roots;
     }
     insertMeasuredImages(pictures, skipped);
 }

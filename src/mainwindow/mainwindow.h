@@ -26,6 +26,8 @@ struct FoundPictures
 {
     QStringList paths;
     QList<QSize> sizes;
+    // The folder searched for each picture; empty (or missing) for pictures chosen by themselves.
+    QStringList roots;
 };
 
 class MainWindow : public QMainWindow
@@ -108,6 +110,7 @@ private:
     // put a walk of their own here to hold it at will and so reach its progress dialog.
     friend class TestImageList;
     friend class TestWindowRun;
+    friend class TestPageOrder;
     std::function<QStringList(const QString &, const QStringList &, const std::function<bool()> &)>
         folderWalk;
 };

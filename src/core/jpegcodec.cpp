@@ -1,0 +1,138 @@
+#include "jpegcodec.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
+namespace {
+
+// libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back to
+// the call that started the work. Nothing with a destructor may live between the two points.
+struct ErrorManager
+{
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+void leave(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<ErrorManager *>(info->err)->jump, 1);
+}
+
+// A corrupt but decodable file warns on every block; the warnings are not worth printing.
+void quiet(j_common_ptr, int) { }
+
+jpeg_error_mgr *errorManager(ErrorManager *errors)
+{
+    jpeg_error_mgr *base = jpeg_std_error(&errors->base);
+    base->error_exit = leave;
+    base->emit_message = quiet;
+    return base;
+}
+
+// Decodes into `image` (allocated here, once the output size is known); false on a fatal error.
+bool decodeInto(jpeg_decompress_struct *info, ErrorManager *errors, const QByteArray &file,
+    int reduction, QImage *image)
+{
+    if (setjmp(errors->jump))
+        return false;
+    jpeg_mem_src(info, reinterpret_cast<const unsigned char *>(file.constData()),
+        static_cast<unsigned long>(file.size()));
+    jpeg_read_header(info, TRUE);
+    if (info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK)
+        return false;
+    const bool gray = info->num_components == 1;
+    info->out_color_space = gray ? JCS_GRAYSCALE : JCS_EXT_BGRX;
+    info->scale_num = 1;
+    info->scale_denom = static_cast<unsigned int>(reduction);
+    jpeg_calc_output_dimensions(info);
+    *image = QImage(int(info->output_width), int(info->output_height),
+        gray ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    if (image->isNull())
+        return false;
+    jpeg_start_decompress(info);
+    while (info->output_scanline < info->output_height) {
+        JSAMPROW row = image->scanLine(int(info->output_scanline));
+        jpeg_read_scanlines(info, &row, 1);
+    }
+    jpeg_finish_decompress(info);
+    return true;
+}
+
+bool encodeInto(jpeg_compress_struct *info, ErrorManager *errors, const QImage &pixels, int quality,
+    unsigned char **buffer, unsigned long *size)
+{
+    if (setjmp(errors->jump))
+        return false;
+    jpeg_mem_dest(info, buffer, size);
+    info->image_width = JDIMENSION(pixels.width());
+    info->image_height = JDIMENSION(pixels.height());
+    const bool gray = pixels.format() == QImage::Format_Grayscale8;
+    info->input_components = gray ? 1 : 3;
+    info->in_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(info);
+    jpeg_set_quality(info, qBound(1, quality, 100), TRUE);
+    // Huffman tables made for the picture: a tenth smaller for a second pass over coefficients
+    // that are in memory already.
+    info->optimize_coding = TRUE;
+    jpeg_start_compress(info, TRUE);
+    while (info->next_scanline < info->image_height) {
+        auto row = const_cast<JSAMPROW>(pixels.constScanLine(int(info->next_scanline)));
+        jpeg_write_scanlines(info, &row, 1);
+    }
+    jpeg_finish_compress(info);
+    return true;
+}
+
+} // namespace
+
+QImage decodeJpeg(const QByteArray &file, int reduction)
+{
+    QImage image;
+    jpeg_decompress_struct info {};
+    ErrorManager errors {};
+    info.err = errorManager(&errors);
+    jpeg_create_decompress(&info);
+    const bool decoded = decodeInto(&info, &errors, file, reduction, &image);
+    jpeg_destroy_decompress(&info);
+    return decoded ? image : QImage();
+}
+
+JpegHeader readJpegHeader(const QByteArray &file)
+{
+    JpegHeader header;
+    jpeg_decompress_struct info {};
+    ErrorManager errors {};
+    info.err = errorManager(&errors);
+    jpeg_create_decompress(&info);
+    if (!setjmp(errors.jump)) {
+        jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(file.constData()),
+            static_cast<unsigned long>(file.size()));
+        jpeg_read_header(&info, TRUE);
+        header.size = QSize(int(info.image_width), int(info.image_height));
+        header.components = info.num_components;
+    }
+    jpeg_destroy_decompress(&info);
+    return header;
+}
+
+QByteArray encodeJpeg(const QImage &pixels, int quality)
+{
+    if (pixels.format() != QImage::Format_Grayscale8 && pixels.format() != QImage::Format_RGB888)
+        return QByteArray();
+    jpeg_compress_struct info {};
+    ErrorManager errors {};
+    info.err = errorManager(&errors);
+    jpeg_create_compress(&info);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    const bool encoded = encodeInto(&info, &errors, pixels, quality, &buffer, &size);
+    jpeg_destroy_compress(&info);
+    QByteArray bytes;
+    if (encoded && buffer)
+        bytes = QByteArray(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}

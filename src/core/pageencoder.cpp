@@ -1,0 +1,217 @@
+#include "pageencoder.h"
+
+#include "core/jpegcodec.h"
+
+#include <QPainter>
+
+#include <zlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Rows through PNG predictors are mostly small differences in runs. Searching far back for
+// repeated strings, as zlib's default strategy does, finds little in them and costs up to ten
+// times the time; run-length matches alone (Z_RLE) take a fraction of it and, measured on photos
+// and scans, even give smaller files. The level matters little then.
+constexpr int flateLevel = 6;
+
+QByteArray deflated(const QByteArray &bytes)
+{
+    z_stream stream {};
+    if (deflateInit2(&stream, flateLevel, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK)
+        return QByteArray();
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(bytes.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int status = deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return status == Z_STREAM_END ? out : QByteArray();
+}
+
+inline uchar paeth(int left, int up, int upLeft)
+{
+    const int estimate = left + up - upLeft;
+    const int toLeft = std::abs(estimate - left);
+    const int toUp = std::abs(estimate - up);
+    const int toUpLeft = std::abs(estimate - upLeft);
+    if (toLeft <= toUp && toLeft <= toUpLeft)
+        return uchar(left);
+    return uchar(toUp <= toUpLeft ? up : upLeft);
+}
+
+// Rows of `rowBytes` bytes, each preceded by the PNG filter type that leaves the smallest
+// differences (the usual heuristic: least sum of the bytes taken as signed). `step` is the
+// distance in bytes to the pixel on the left (1 below 8 bits per pixel).
+QByteArray pngFiltered(const uchar *rows, qsizetype stride, int height, int rowBytes, int step)
+{
+    QByteArray out(qsizetype(height) * (rowBytes + 1), Qt::Uninitialized);
+    QByteArray candidates(qsizetype(5) * rowBytes, Qt::Uninitialized);
+    const QByteArray zeros(rowBytes, '\0');
+    for (int y = 0; y < height; ++y) {
+        const uchar *row = rows + y * stride;
+        const uchar *up
+            = y > 0 ? rows + (y - 1) * stride : reinterpret_cast<const uchar *>(zeros.constData());
+        auto *candidate = reinterpret_cast<uchar *>(candidates.data());
+        long costs[5] = {};
+        for (int i = 0; i < rowBytes; ++i) {
+            const int left = i >= step ? row[i - step] : 0;
+            const int upLeft = i >= step ? up[i - step] : 0;
+            const uchar filtered[5] = { row[i], uchar(row[i] - left), uchar(row[i] - up[i]),
+                uchar(row[i] - ((left + up[i]) >> 1)), uchar(row[i] - paeth(left, up[i], upLeft)) };
+            for (int type = 0; type < 5; ++type) {
+                candidate[type * rowBytes + i] = filtered[type];
+                costs[type] += std::abs(int(static_cast<signed char>(filtered[type])));
+            }
+        }
+        int best = 0;
+        for (int type = 1; type < 5; ++type)
+            if (costs[type] < costs[best])
+                best = type;
+        char *target = out.data() + qsizetype(y) * (rowBytes + 1);
+        target[0] = char(best);
+        memcpy(target + 1, candidate + best * rowBytes, size_t(rowBytes));
+    }
+    return out;
+}
+
+int componentsOf(const QImage &pixels)
+{
+    return pixels.format() == QImage::Format_RGB888 ? 3 : 1;
+}
+
+EncodedPage lossless(const QImage &pixels)
+{
+    EncodedPage page;
+    page.components = componentsOf(pixels);
+    const int rowBytes = pixels.width() * page.components;
+    page.data = deflated(pngFiltered(
+        pixels.constBits(), pixels.bytesPerLine(), pixels.height(), rowBytes, page.components));
+    page.pngPredictor = true;
+    return page;
+}
+
+// The nearest of the 16 levels 0, 17, ..., 255, as its index.
+inline int level16(int value)
+{
+    return (value * 15 + 127) / 255;
+}
+
+// Every sample reduced to 16 levels and packed two to a byte, the left one in the high half.
+// With `dither`, Floyd-Steinberg: what rounding takes from a sample goes to its neighbours to the
+// right and below (7, 3, 5, 1 sixteenths), so areas keep their mean gray.
+EncodedPage sixteenLevels(const QImage &pixels, bool dither)
+{
+    EncodedPage page;
+    page.components = componentsOf(pixels);
+    page.bitsPerComponent = 4;
+    const int samples = pixels.width() * page.components;
+    const int rowBytes = (samples + 1) / 2;
+    const int step = page.components;
+    QByteArray packed(qsizetype(rowBytes) * pixels.height(), '\0');
+    // Errors for this row and the next, with room for the neighbours beyond each end.
+    std::vector<int> errors(size_t(samples + 2 * step), 0);
+    std::vector<int> nextErrors(errors.size(), 0);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const uchar *in = pixels.constScanLine(y);
+        auto *out = reinterpret_cast<uchar *>(packed.data()) + qsizetype(y) * rowBytes;
+        for (int i = 0; i < samples; ++i) {
+            int value = in[i];
+            if (dither)
+                value = qBound(0, value + errors[size_t(i + step)] / 16, 255);
+            const int level = level16(value);
+            if (dither) {
+                const int error = value - level * 17;
+                errors[size_t(i + 2 * step)] += error * 7;
+                nextErrors[size_t(i)] += error * 3;
+                nextErrors[size_t(i + step)] += error * 5;
+                nextErrors[size_t(i + 2 * step)] += error;
+            }
+            out[i / 2] |= uchar(i % 2 ? level : level << 4);
+        }
+        if (dither) {
+            errors.swap(nextErrors);
+            std::fill(nextErrors.begin(), nextErrors.end(), 0);
+        }
+    }
+    // PNG predictors step by whole pixels of at least a byte: two bytes for three samples.
+    page.data = deflated(pngFiltered(reinterpret_cast<const uchar *>(packed.constData()), rowBytes,
+        pixels.height(), rowBytes, (page.components * page.bitsPerComponent + 7) / 8));
+    page.pngPredictor = true;
+    return page;
+}
+
+EncodedPage jpeg(const QImage &pixels, int quality)
+{
+    EncodedPage page;
+    page.components = componentsOf(pixels);
+    page.filter = EncodedPage::Filter::Dct;
+    page.data = encodeJpeg(pixels, quality);
+    return page;
+}
+
+} // namespace
+
+QImage flattenedGray(const QImage &image)
+{
+    if (image.isNull() || image.format() == QImage::Format_Grayscale8)
+        return image;
+    // Premultiplied, a channel over white is the channel plus what the picture lets through.
+    const QImage source = image.convertToFormat(
+        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    QImage gray(source.size(), QImage::Format_Grayscale8);
+    if (gray.isNull())
+        return gray;
+    const bool alpha = source.hasAlphaChannel();
+    for (int y = 0; y < source.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(source.constScanLine(y));
+        uchar *out = gray.scanLine(y);
+        for (int x = 0; x < source.width(); ++x) {
+            const QRgb pixel = in[x];
+            const int white = alpha ? 255 - qAlpha(pixel) : 0;
+            out[x] = uchar(qGray(qRed(pixel) + white, qGreen(pixel) + white, qBlue(pixel) + white));
+        }
+    }
+    return gray;
+}
+
+QImage flattenedRgb(const QImage &image)
+{
+    if (image.isNull() || image.format() == QImage::Format_RGB888)
+        return image;
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB888);
+    QImage flat(image.size(), QImage::Format_RGB888);
+    if (flat.isNull())
+        return flat;
+    flat.fill(Qt::white);
+    flat.setDevicePixelRatio(image.devicePixelRatio());
+    QPainter(&flat).drawImage(0, 0, image);
+    return flat;
+}
+
+EncodedPage encodePage(const QImage &pixels, const QPoint &position, const PageOptions &options)
+{
+    EncodedPage page;
+    switch (options.encoding) {
+    case PageEncoding::Lossless:
+        page = lossless(pixels);
+        break;
+    case PageEncoding::Gray16:
+        page = sixteenLevels(pixels, options.dither);
+        break;
+    case PageEncoding::Jpeg:
+        page = jpeg(pixels, options.jpegQuality);
+        break;
+    }
+    page.pixels = pixels.size();
+    page.position = position;
+    if (page.data.isEmpty())
+        page.pixels = QSize();
+    return page;
+}

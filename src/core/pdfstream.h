@@ -1,0 +1,90 @@
+#ifndef PDFSTREAM_H
+#define PDFSTREAM_H
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QPoint>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+#include <vector>
+
+class QIODevice;
+
+// One page's picture, already encoded: the bytes of an image stream and what a reader needs to
+// decode them. A page without data is blank.
+struct EncodedPage
+{
+    enum class Filter {
+        Flate, // zlib; with predictor, every row starts with its PNG filter type
+        Dct, // a complete JPEG file
+    };
+
+    QByteArray data;
+    QSize pixels;
+    // Top-left corner on the display's pixel grid.
+    QPoint position;
+    int components = 1; // 1: DeviceGray, 3: DeviceRGB
+    int bitsPerComponent = 8;
+    Filter filter = Filter::Flate;
+    bool pngPredictor = false;
+
+    bool isBlank() const
+    {
+        return data.isEmpty() || pixels.isEmpty();
+    }
+};
+
+struct DocumentInfo
+{
+    QString title;
+    QString creator;
+    QString producer;
+    QDateTime created;
+};
+
+// Writes a PDF of one picture per page to a device, page by page as the pages come: header,
+// then per page an image, its content stream and the page object, and at the end the page tree,
+// catalog, info, cross-reference table and trailer. Keeps only the objects' offsets, so memory
+// does not grow with the document. Every page has the display's size: its pixels divided by the
+// DPI, in points, fractions kept. The first failed write ends the document: every later call
+// returns false, and errorString() says why.
+class PdfStream
+{
+public:
+    PdfStream(QIODevice *device, const QSize &display, double dpi);
+
+    bool begin();
+    bool appendPage(const EncodedPage &page);
+    // `extraCatalogEntries`: dictionary entries added to the catalog as they are, such as
+    // "/ViewerPreferences << /Direction /R2L >>".
+    bool finish(const DocumentInfo &info, const QByteArray &extraCatalogEntries = QByteArray());
+
+    int pageCount() const;
+    QString errorString() const;
+
+    // A number as PDF writes it: fixed point, no exponent, trailing zeros dropped.
+    static QByteArray number(double value);
+    // A text string in UTF-16BE, as PDF readers take any script.
+    static QByteArray textString(const QString &text);
+    // D:YYYYMMDDHHmmSS+HH'mm'
+    static QByteArray date(const QDateTime &when);
+
+private:
+    int reserveObject();
+    bool beginObject(int object);
+    bool write(const QByteArray &bytes);
+
+    QIODevice *const device;
+    const QSize display;
+    const double pointsPerPixel;
+    qint64 written = 0;
+    bool healthy = true;
+    QString error;
+    // offsets[n] is where object n starts; objects 1 and 2 (catalog, page tree) come last.
+    std::vector<qint64> offsets;
+    std::vector<int> pageObjects;
+};
+
+#endif

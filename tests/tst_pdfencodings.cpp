@@ -1,0 +1,486 @@
+#include "testutils.h"
+
+#include "core/displaygeometry.h"
+#include "core/pageencoder.h"
+#include "core/pageoptions.h"
+#include "core/pdfstream.h"
+#include "core/pdfwriter.h"
+#include "core/presets.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <poppler-qt6.h>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+// The encodings as other programs read them: qpdf checks the syntax and the streams, poppler
+// renders the pages.
+class TestPdfEncodings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void validDocuments_data();
+    void validDocuments();
+    void sixteenLevels_data();
+    void sixteenLevels();
+    void jpegStaysCloseToLossless_data();
+    void jpegStaysCloseToLossless();
+    void untouchedJpegIsEmbeddedAsItIs_data();
+    void untouchedJpegIsEmbeddedAsItIs();
+    void pageSizeIsDisplayOverDpi_data();
+    void pageSizeIsDisplayOverDpi();
+    void fullDiskStopsAtTheFirstFailedWrite();
+    void colourAndGrayOverWhite_data();
+    void colourAndGrayOverWhite();
+
+private:
+    QString writePdf(const QList<PageSource> &pages, const DisplayGeometry &display,
+        const PageOptions &options, const QString &name = QStringLiteral("out.pdf"));
+
+    std::unique_ptr<QTemporaryDir> sandbox;
+};
+
+Q_DECLARE_METATYPE(PageOptions)
+Q_DECLARE_METATYPE(DisplayGeometry)
+Q_DECLARE_METATYPE(Turn)
+
+namespace {
+
+// At 72 dpi a display pixel is a point, and a page rendered at 72 dpi shows each pixel as is.
+const DisplayGeometry pointGrid { 72.0, 256, 200 };
+
+PageOptions options(PageEncoding encoding, bool dither = false, int quality = 88)
+{
+    PageOptions result;
+    result.encoding = encoding;
+    result.dither = dither;
+    result.jpegQuality = quality;
+    return result;
+}
+
+// Smooth shading with fine grain, as in a photo.
+QImage photo(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator noise(11);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int grain = int(noise.bounded(12));
+            line[x] = qRgb((x * 230 / size.width() + grain) % 256,
+                (y * 200 / size.height() + grain + 20) % 256, ((x + y) / 3 + grain) % 256);
+        }
+    }
+    return image;
+}
+
+// Black strokes and lettering on white, as in a scan of line art.
+QImage lineArt(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::black, 2));
+    for (int i = 0; i < 12; ++i)
+        painter.drawLine(i * size.width() / 12, 0, size.width() - 1, i * size.height() / 12);
+    painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Paginor line art"));
+    return image;
+}
+
+QString save(const QImage &image, const QString &dir, const QString &name, int quality = 95)
+{
+    const QString path = QDir(dir).filePath(name);
+    if (!image.save(path, nullptr, quality))
+        qWarning("could not write %s", qPrintable(path));
+    return path;
+}
+
+// Left half opaque black, right half fully transparent.
+QString writeHalfTransparent(const QString &dir)
+{
+    QImage image(200, 100, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter(&image).fillRect(0, 0, 100, 100, Qt::black);
+    return save(image, dir, QStringLiteral("transparent.png"));
+}
+
+// The mean absolute difference of two gray images of one size, or -1 when the sizes differ.
+double meanDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return -1;
+    qint64 sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            sum += qAbs(a.constScanLine(y)[x] - b.constScanLine(y)[x]);
+    return double(sum) / (qint64(a.width()) * a.height());
+}
+
+// The first picture of a PDF at its own pixels, as poppler's pdfimages decodes it; null when
+// pdfimages is missing or finds none.
+QImage firstPicture(const QString &pdf)
+{
+    const QString pdfimages = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
+    QTemporaryDir out;
+    if (pdfimages.isEmpty() || !out.isValid())
+        return QImage();
+    QProcess process;
+    process.start(pdfimages,
+        { QStringLiteral("-png"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+            QStringLiteral("1"), pdf, out.filePath(QStringLiteral("image")) });
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QImage();
+    return QImage(out.filePath(QStringLiteral("image-000.png")))
+        .convertToFormat(QImage::Format_Grayscale8);
+}
+
+QImage firstPage(const QString &pdf)
+{
+    auto document = TestUtils::openPdf(pdf);
+    return document ? TestUtils::renderPage(*document, 0, 72) : QImage();
+}
+
+} // namespace
+
+void TestPdfEncodings::init()
+{
+    sandbox = std::make_unique<QTemporaryDir>();
+    QVERIFY(sandbox->isValid());
+}
+
+QString TestPdfEncodings::writePdf(const QList<PageSource> &pages, const DisplayGeometry &display,
+    const PageOptions &options, const QString &name)
+{
+    const QString target = sandbox->filePath(name);
+    PdfWriter writer;
+    if (writer.write(pages, display, target, options) != PdfWriter::Result::Written)
+        qWarning("write failed: %s", qPrintable(writer.errorString()));
+    return target;
+}
+
+void TestPdfEncodings::validDocuments_data()
+{
+    QTest::addColumn<PageOptions>("pageOptions");
+    QTest::addColumn<int>("pageCount");
+
+    const QList<QPair<const char *, PageOptions>> encodings {
+        { "lossless", options(PageEncoding::Lossless) },
+        { "gray16", options(PageEncoding::Gray16) },
+        { "gray16 dithered", options(PageEncoding::Gray16, true) },
+        { "jpeg", options(PageEncoding::Jpeg) },
+    };
+    for (const auto &encoding : encodings)
+        for (int count : { 0, 1, 5, 300 })
+            QTest::addRow("%s, %d pages", encoding.first, count) << encoding.second << count;
+}
+
+void TestPdfEncodings::validDocuments()
+{
+    QFETCH(PageOptions, pageOptions);
+    QFETCH(int, pageCount);
+
+    const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
+    if (qpdf.isEmpty())
+        QSKIP("qpdf is not installed");
+
+    // A cycle of five: transparent, photo turned left, unreadable, line art turned right, photo.
+    const QList<PageSource> cycle {
+        { writeHalfTransparent(sandbox->path()), Turn::None },
+        { save(photo(QSize(300, 400)), sandbox->path(), QStringLiteral("photo.jpg")), Turn::Left },
+        { sandbox->filePath(QStringLiteral("missing.png")), Turn::None },
+        { save(lineArt(QSize(400, 300)), sandbox->path(), QStringLiteral("art.png")), Turn::Right },
+        { sandbox->filePath(QStringLiteral("photo.jpg")), Turn::None },
+    };
+    QList<PageSource> pages;
+    for (int i = 0; i < pageCount; ++i)
+        pages.append(cycle.at(i % cycle.size()));
+    const QString pdf = writePdf(pages, pointGrid, pageOptions);
+
+    QProcess check;
+    check.start(qpdf, { QStringLiteral("--check"), pdf });
+    QVERIFY(check.waitForFinished(60000));
+    const QString report = QString::fromLocal8Bit(check.readAll());
+    QVERIFY2(
+        check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0, qPrintable(report));
+    QVERIFY2(
+        report.contains(QLatin1String("No syntax or stream encoding errors")), qPrintable(report));
+
+    auto document = TestUtils::openPdf(pdf);
+    QVERIFY(document);
+    QCOMPARE(document->numPages(), qMax(1, pageCount));
+    for (int i = 0; i < qMin(pageCount, 5); ++i) {
+        const QImage page = TestUtils::renderPage(*document, i, 72);
+        QCOMPARE(page.size(), QSize(256, 200));
+        switch (i) {
+        case 0: // 200 x 100 fits to 256 x 128 at (0, 36); its right half is paper
+            QVERIFY(TestUtils::meanGray(page, QRect(8, 44, 112, 112)) < 20);
+            QVERIFY(TestUtils::meanGray(page, QRect(136, 44, 112, 112)) > 245);
+            break;
+        case 2:
+            QVERIFY(TestUtils::darkArea(page, 250).isEmpty());
+            break;
+        default:
+            QVERIFY(!TestUtils::darkArea(page, 250).isEmpty());
+            break;
+        }
+    }
+}
+
+void TestPdfEncodings::sixteenLevels_data()
+{
+    QTest::addColumn<bool>("dither");
+    QTest::newRow("rounded") << false;
+    QTest::newRow("dithered") << true;
+}
+
+void TestPdfEncodings::sixteenLevels()
+{
+    QFETCH(bool, dither);
+
+    if (!TestUtils::hasPdfImages())
+        QSKIP("pdfimages (poppler-utils) is not installed");
+    const QString picture
+        = save(photo(QSize(256, 200)), sandbox->path(), QStringLiteral("photo.png"));
+    const QImage exact = firstPicture(writePdf({ { picture, Turn::None } }, pointGrid,
+        options(PageEncoding::Lossless), QStringLiteral("lossless.pdf")));
+    const QImage reduced = firstPicture(writePdf({ { picture, Turn::None } }, pointGrid,
+        options(PageEncoding::Gray16, dither), QStringLiteral("gray16.pdf")));
+    QVERIFY(!exact.isNull());
+    QCOMPARE(reduced.size(), exact.size());
+
+    int worst = 0;
+    for (int y = 0; y < reduced.height(); ++y) {
+        for (int x = 0; x < reduced.width(); ++x) {
+            const int value = reduced.constScanLine(y)[x];
+            QVERIFY2(value % 17 == 0,
+                qPrintable(QStringLiteral("%1 at %2,%3").arg(value).arg(x).arg(y)));
+            worst = qMax(worst, qAbs(value - exact.constScanLine(y)[x]));
+        }
+    }
+    if (!dither) {
+        QVERIFY2(worst <= 8, qPrintable(QString::number(worst)));
+        return;
+    }
+    // Dithered, single pixels may be a level off, but every small area keeps its mean gray.
+    QVERIFY(worst > 8);
+    for (int y = 0; y + 8 <= exact.height(); y += 8) {
+        for (int x = 0; x + 8 <= exact.width(); x += 8) {
+            const QRect block(x, y, 8, 8);
+            const double off
+                = TestUtils::meanGray(reduced, block) - TestUtils::meanGray(exact, block);
+            QVERIFY2(
+                qAbs(off) < 3.0, qPrintable(QStringLiteral("%1 at %2,%3").arg(off).arg(x).arg(y)));
+        }
+    }
+}
+
+void TestPdfEncodings::jpegStaysCloseToLossless_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("quality");
+    QTest::addColumn<double>("meanBound");
+
+    // Stated bounds of the mean difference in gray levels, from lossless pages.
+    QTest::newRow("photo, q88") << "photo" << 88 << 1.5;
+    QTest::newRow("photo, q50") << "photo" << 50 << 3.0;
+    QTest::newRow("line art, q88") << "line art" << 88 << 1.0;
+}
+
+void TestPdfEncodings::jpegStaysCloseToLossless()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, quality);
+    QFETCH(double, meanBound);
+
+    if (!TestUtils::hasPdfImages())
+        QSKIP("pdfimages (poppler-utils) is not installed");
+    const QSize size(600, 500);
+    const QString picture = save(kind == "photo" ? photo(size) : lineArt(size), sandbox->path(),
+        QStringLiteral("picture.png"));
+    const DisplayGeometry display { 157.52, 768, 935 };
+    const QString exactPdf = writePdf(
+        { { picture, Turn::None } }, display, options(PageEncoding::Lossless), "lossless.pdf");
+    const QString jpegPdf = writePdf({ { picture, Turn::None } }, display,
+        options(PageEncoding::Jpeg, false, quality), "jpeg.pdf");
+    const double mean = meanDifference(firstPicture(exactPdf), firstPicture(jpegPdf));
+    QVERIFY2(mean >= 0 && mean < meanBound, qPrintable(QString::number(mean)));
+}
+
+void TestPdfEncodings::untouchedJpegIsEmbeddedAsItIs_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("gray");
+    QTest::addColumn<Turn>("turn");
+    QTest::addColumn<bool>("asItIs");
+
+    QTest::newRow("gray, fitted size") << QSize(256, 150) << true << Turn::None << true;
+    QTest::newRow("gray, fitted height") << QSize(100, 200) << true << Turn::None << true;
+    QTest::newRow("gray, larger") << QSize(512, 300) << true << Turn::None << false;
+    QTest::newRow("gray, turned") << QSize(200, 256) << true << Turn::Left << false;
+    QTest::newRow("colour, fitted size") << QSize(256, 150) << false << Turn::None << false;
+}
+
+void TestPdfEncodings::untouchedJpegIsEmbeddedAsItIs()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, gray);
+    QFETCH(Turn, turn);
+    QFETCH(bool, asItIs);
+
+    QImage image = photo(size);
+    if (gray)
+        image = image.convertToFormat(QImage::Format_Grayscale8);
+    const QString picture = save(image, sandbox->path(), QStringLiteral("p.jpg"), 70);
+    QFile source(picture);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+
+    const QString pdf
+        = writePdf({ { picture, turn } }, pointGrid, options(PageEncoding::Jpeg, false, 95));
+    QFile written(pdf);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll().contains(bytes), asItIs);
+    // Either way the page shows the picture.
+    QVERIFY(!TestUtils::darkArea(firstPage(pdf), 250).isEmpty());
+}
+
+void TestPdfEncodings::pageSizeIsDisplayOverDpi_data()
+{
+    QTest::addColumn<DisplayGeometry>("display");
+
+    QTest::newRow("defaults") << DisplayGeometry();
+    const QMap<QString, Preset> presets = builtInPresets();
+    for (auto it = presets.cbegin(); it != presets.cend(); ++it)
+        QTest::newRow(qPrintable(it.key()))
+            << DisplayGeometry { it->displayDpi, it->displayWidth, it->displayHeight };
+    QTest::newRow("99.99 dpi") << DisplayGeometry { 99.99, 768, 935 };
+    QTest::newRow("212.345 dpi") << DisplayGeometry { 212.345, 1072, 1448 };
+    QTest::newRow("600.7 dpi, odd size") << DisplayGeometry { 600.7, 1263, 1681 };
+    QTest::newRow("1.5 dpi") << DisplayGeometry { 1.5, 300, 400 };
+}
+
+void TestPdfEncodings::pageSizeIsDisplayOverDpi()
+{
+    QFETCH(DisplayGeometry, display);
+
+    const QString picture
+        = TestUtils::writeImage(sandbox->path(), QStringLiteral("a.png"), QSize(40, 30));
+    auto document = TestUtils::openPdf(
+        writePdf({ { picture, Turn::None } }, display, options(PageEncoding::Lossless)));
+    QVERIFY(document);
+    const QSizeF points = document->page(0)->pageSizeF();
+    const QSizeF expected(display.width * 72 / display.dpi, display.height * 72 / display.dpi);
+    QVERIFY2(qAbs(points.width() - expected.width()) < 0.01
+            && qAbs(points.height() - expected.height()) < 0.01,
+        qPrintable(QStringLiteral("%1 x %2 pt").arg(points.width()).arg(points.height())));
+}
+
+void TestPdfEncodings::fullDiskStopsAtTheFirstFailedWrite()
+{
+#ifdef Q_OS_UNIX
+    const QByteArray old("an older document");
+    const QString target = TestUtils::writeFile(sandbox->path(), QStringLiteral("out.pdf"), old);
+    // Grainy pages of about 100 KB each.
+    const QString picture
+        = save(photo(QSize(768, 935)), sandbox->path(), QStringLiteral("grain.png"));
+    const QList<PageSource> pages(20, PageSource { picture, Turn::None });
+    const QStringList before = QDir(sandbox->path()).entryList(QDir::AllEntries | QDir::Hidden);
+
+    // A file size limit fails writes as a full disk does (EFBIG instead of ENOSPC). It is lifted
+    // again right after the run.
+    rlimit saved {};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 256 * 1024;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
+    PdfWriter writer;
+    writer.setThreadCount(2);
+    QSignalSpy progress(&writer, &PdfWriter::pageWritten);
+    const PdfWriter::Result result
+        = writer.write(pages, DisplayGeometry(), target, options(PageEncoding::Lossless));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(result, PdfWriter::Result::Failed);
+    QVERIFY2(progress.count() < 5, qPrintable(QString::number(progress.count())));
+    QVERIFY2(writer.errorString().contains(QDir::toNativeSeparators(target)),
+        qPrintable(writer.errorString()));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
+    QCOMPARE(QDir(sandbox->path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+#else
+    QSKIP("file size limits are a Unix facility");
+#endif
+}
+
+void TestPdfEncodings::colourAndGrayOverWhite_data()
+{
+    QTest::addColumn<bool>("colour");
+    QTest::addColumn<PageOptions>("pageOptions");
+    QTest::addColumn<int>("tolerance");
+
+    for (bool colour : { false, true }) {
+        const char *kind = colour ? "colour" : "gray";
+        QTest::addRow("%s, lossless", kind) << colour << options(PageEncoding::Lossless) << 1;
+        QTest::addRow("%s, gray16", kind) << colour << options(PageEncoding::Gray16) << 8;
+        QTest::addRow("%s, gray16 dithered", kind)
+            << colour << options(PageEncoding::Gray16, true) << 10;
+        QTest::addRow("%s, jpeg", kind) << colour << options(PageEncoding::Jpeg) << 12;
+    }
+}
+
+void TestPdfEncodings::colourAndGrayOverWhite()
+{
+    QFETCH(bool, colour);
+    QFETCH(PageOptions, pageOptions);
+    QFETCH(int, tolerance);
+
+    // Left half pure red; right half blue at half opacity, which over white paper is
+    // (127, 127, 255); in gray by qGray's weights 87 and 147.
+    QImage picture(120, 80, QImage::Format_ARGB32);
+    picture.fill(qRgb(255, 0, 0));
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(60, 0, 60, 80, QColor(0, 0, 255, 128));
+    painter.end();
+    const QImage pixels = colour ? flattenedRgb(picture) : flattenedGray(picture);
+    QCOMPARE(pixels.format(), colour ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
+
+    QFile file(sandbox->filePath(QStringLiteral("colour.pdf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    PdfStream pdf(&file, QSize(120, 80), 72);
+    QVERIFY(pdf.begin());
+    QVERIFY(pdf.appendPage(encodePage(pixels, QPoint(), pageOptions)));
+    QVERIFY(pdf.finish(DocumentInfo()));
+    file.close();
+
+    auto document = TestUtils::openPdf(file.fileName());
+    QVERIFY(document);
+    const QImage page = document->page(0)->renderToImage(72, 72);
+    const QRgb left = page.pixel(30, 40);
+    const QRgb right = page.pixel(90, 40);
+    const QRgb expectedLeft = colour ? qRgb(255, 0, 0) : qRgb(87, 87, 87);
+    const QRgb expectedRight = colour ? qRgb(127, 127, 255) : qRgb(147, 147, 147);
+    auto near = [tolerance](QRgb a, QRgb b) {
+        return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
+            && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+    };
+    QVERIFY2(near(left, expectedLeft), qPrintable(QColor(left).name()));
+    QVERIFY2(near(right, expectedRight), qPrintable(QColor(right).name()));
+}
+
+PAGINOR_TEST_MAIN(TestPdfEncodings)
+#include "tst_pdfencodings.moc"

@@ -1,0 +1,145 @@
+#include "testutils.h"
+
+#include "core/pdfstream.h"
+
+#include <QBuffer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <poppler-qt6.h>
+
+// The document's own syntax, read back by other programs; the pages' pictures are tested with
+// the writer.
+class TestPdfStream : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void numbers_data();
+    void numbers();
+    void extraCatalogEntries();
+    void firstFailedWriteEndsTheDocument();
+};
+
+namespace {
+
+// A device that takes `room` bytes and refuses every write after that, as a full disk does.
+class FullDevice : public QIODevice
+{
+public:
+    explicit FullDevice(qint64 room) : room(room)
+    {
+        open(QIODevice::WriteOnly);
+    }
+    qint64 written = 0;
+
+protected:
+    qint64 readData(char *, qint64) override
+    {
+        return -1;
+    }
+    qint64 writeData(const char *, qint64 size) override
+    {
+        if (written + size > room) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        written += size;
+        return size;
+    }
+
+private:
+    const qint64 room;
+};
+
+EncodedPage grayPage(const QSize &size, const QPoint &position)
+{
+    EncodedPage page;
+    page.pixels = size;
+    page.position = position;
+    // Flate of a gray picture without predictor: a zlib stream of width x height bytes of 128.
+    page.data = qCompress(QByteArray(size.width() * size.height(), char(128))).mid(4);
+    return page;
+}
+
+} // namespace
+
+void TestPdfStream::numbers_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QByteArray>("text");
+
+    QTest::newRow("whole") << 768.0 << QByteArray("768");
+    QTest::newRow("fraction") << 351.041137633 << QByteArray("351.0411");
+    QTest::newRow("trailing zeros") << 257.28 << QByteArray("257.28");
+    QTest::newRow("tiny") << 0.00001 << QByteArray("0");
+    QTest::newRow("negative tiny") << -0.00001 << QByteArray("0");
+    QTest::newRow("large, no exponent") << 12345678.9 << QByteArray("12345678.9");
+}
+
+void TestPdfStream::numbers()
+{
+    QFETCH(double, value);
+    QFETCH(QByteArray, text);
+    QCOMPARE(PdfStream::number(value), text);
+}
+
+void TestPdfStream::extraCatalogEntries()
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("r2l.pdf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    PdfStream pdf(&file, QSize(100, 200), 72);
+    QVERIFY(pdf.begin());
+    QVERIFY(pdf.appendPage(grayPage(QSize(50, 40), QPoint(25, 80))));
+    QVERIFY(pdf.appendPage(EncodedPage()));
+    const DocumentInfo info { QStringLiteral("Bände 1–2"), QStringLiteral("Paginor"),
+        QStringLiteral("Paginor 1.0"), QDateTime::currentDateTime() };
+    QVERIFY(pdf.finish(info, "/ViewerPreferences << /Direction /R2L >>"));
+    file.close();
+
+    const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
+    if (!qpdf.isEmpty()) {
+        QProcess show;
+        show.start(qpdf, { QStringLiteral("--show-object=1"), file.fileName() });
+        QVERIFY(show.waitForFinished(30000));
+        QCOMPARE(show.exitCode(), 0);
+        QVERIFY2(show.readAllStandardOutput().contains("/Direction /R2L"), "catalog");
+    }
+    auto document = TestUtils::openPdf(file.fileName());
+    QVERIFY(document);
+    QCOMPARE(document->numPages(), 2);
+    QCOMPARE(document->info(QStringLiteral("Title")), info.title);
+    // The picture, mid-gray, at (25, 80) on the 100 x 200 pixel grid; the rest is paper.
+    const QImage page = TestUtils::renderPage(*document, 0, 72);
+    // (the renderer paints every pixel an edge touches: one more across and down at most)
+    const QRect drawn = TestUtils::darkArea(page, 250);
+    QCOMPARE(drawn.topLeft(), QPoint(25, 80));
+    QVERIFY(drawn.width() - 50 <= 1 && drawn.width() >= 50);
+    QVERIFY(drawn.height() - 40 <= 1 && drawn.height() >= 40);
+    QVERIFY(TestUtils::darkArea(TestUtils::renderPage(*document, 1, 72), 250).isEmpty());
+}
+
+void TestPdfStream::firstFailedWriteEndsTheDocument()
+{
+    FullDevice device(4000);
+    PdfStream pdf(&device, QSize(100, 200), 72);
+    QVERIFY(pdf.begin());
+    // Pages of 1500 bytes each (never read back, so any bytes do): the third meets the limit.
+    EncodedPage page = grayPage(QSize(100, 100), QPoint());
+    page.data = QByteArray(1500, 'x');
+    QVERIFY(pdf.appendPage(page));
+    QVERIFY(pdf.appendPage(page));
+    const bool failed = !pdf.appendPage(page);
+    QVERIFY(failed);
+    const qint64 writtenWhenFailed = device.written;
+    QVERIFY(!pdf.appendPage(EncodedPage()));
+    QVERIFY(!pdf.finish(DocumentInfo()));
+    QCOMPARE(device.written, writtenWhenFailed);
+    QVERIFY2(
+        pdf.errorString().contains(QLatin1String("No space left")), qPrintable(pdf.errorString()));
+}
+
+PAGINOR_TEST_MAIN(TestPdfStream)
+#include "tst_pdfstream.moc"

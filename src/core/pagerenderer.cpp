@@ -26,10 +26,9 @@ QList<PreparedPage> preparePages(
     const bool mayBeSplit
         = treatments.splitSpreads != SpreadSplit::Off && source.turn == Turn::None;
     // Decoded large enough for the largest page it can give: a half of a spread is fitted as a
-    // whole page, and a trimmed part is at most a fifth smaller each way.
-    QSize loadBox = mayBeSplit ? QSize(2 * box.width(), box.height()) : box;
-    if (treatments.trimMargins)
-        loadBox = loadBox * 1.25;
+    // whole page. A trimmed part (at most a fifth smaller each way) needs no larger decode: the
+    // decode is a fifth larger than the fitted size already.
+    const QSize loadBox = mayBeSplit ? QSize(2 * box.width(), box.height()) : box;
     QSize fullSize;
     const QImage image = loadPageImage(source.path, loadBox, &fullSize);
     if (image.isNull())

@@ -4,6 +4,7 @@
 #include "core/rotation.h"
 
 #include <QPainter>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,7 @@ constexpr double blankShare = 0.98;
 constexpr double marginShare = 0.99;
 constexpr double keptShare = 0.01;
 constexpr double cutShare = 0.10;
+constexpr int measuredSide = 1024;
 
 constexpr double clippedShare = 0.005;
 constexpr int spanSlack = 3;
@@ -65,21 +67,22 @@ int frameMedian(const QImage &gray)
     return 255;
 }
 
-// How far in from one edge the margin may be cut: the run of margin lines from that edge,
-// less the part kept, at most the share of the side that may go.
-int marginCut(const std::vector<int> &matches, int lineLength, bool fromEnd)
+// How far in from one edge the margin may be cut, in pixels of a side `side` long: the run of
+// margin lines from that edge (each measured line standing for `step` pixels), less the part
+// kept, at most the share of the side that may go.
+int marginCut(const std::vector<int> &matches, int lineLength, int side, int step, bool fromEnd)
 {
-    const int side = int(matches.size());
+    const int lines = int(matches.size());
     const int kept = qRound(side * keptShare);
     const int limit = int(side * cutShare);
     int run = 0;
-    while (run < limit + kept) {
-        const int index = fromEnd ? side - 1 - run : run;
+    while (run < lines && run * step < limit + kept) {
+        const int index = fromEnd ? lines - 1 - run : run;
         if (matches[index] < marginShare * lineLength)
             break;
         ++run;
     }
-    return std::clamp(run - kept, 0, limit);
+    return std::clamp(run * step - kept, 0, limit);
 }
 
 } // namespace
@@ -139,7 +142,13 @@ QRect trimmedArea(const QImage &image)
     if (image.width() < 3 || image.height() < 3)
         return whole;
 
-    const QImage gray = grayForAnalysis(image);
+    // Measured on every step-th pixel each way, about a thousand across: a margin is found
+    // to within a step, which is less than a pixel of any display's page.
+    const int step = qMax(1, qCeil(qMax(image.width(), image.height()) / double(measuredSide)));
+    const QImage gray
+        = grayForAnalysis(step == 1 ? image
+                                    : image.scaled(image.width() / step, image.height() / step,
+                                        Qt::IgnoreAspectRatio, Qt::FastTransformation));
     const int border = frameMedian(gray);
     if (border > nearBlack && border < nearWhite)
         return whole;
@@ -165,10 +174,10 @@ QRect trimmedArea(const QImage &image)
     if (allMatches >= blankShare * double(width) * height)
         return whole;
 
-    const int top = marginCut(rowMatches, width, false);
-    const int bottom = marginCut(rowMatches, width, true);
-    const int left = marginCut(columnMatches, height, false);
-    const int right = marginCut(columnMatches, height, true);
+    const int top = marginCut(rowMatches, width, image.height(), step, false);
+    const int bottom = marginCut(rowMatches, width, image.height(), step, true);
+    const int left = marginCut(columnMatches, height, image.width(), step, false);
+    const int right = marginCut(columnMatches, height, image.width(), step, true);
     return whole.adjusted(left, top, -right, -bottom);
 }
 

@@ -171,53 +171,62 @@ void TestPageTreatments::trimmedArea_data()
 {
     QTest::addColumn<QImage>("image");
     QTest::addColumn<QRect>("expected");
+    QTest::addColumn<int>("tolerance");
 
     // 500 x 400: 1 % kept is 5 columns and 4 rows, at most 50 columns and 40 rows are cut.
     const QSize size(500, 400);
     const QRect content(35, 25, 500 - 35 - 20, 400 - 25 - 30);
     const QRect cut(30, 21, 500 - 30 - 15, 400 - 21 - 26);
-    QTest::newRow("white margins") << scanWithMargins(size, content, Qt::white, Qt::black) << cut;
+    QTest::newRow("white margins")
+        << scanWithMargins(size, content, Qt::white, Qt::black) << cut << 1;
     QTest::newRow("off-white paper, gray print")
-        << scanWithMargins(size, content, QColor(236, 232, 222), QColor(120, 120, 120)) << cut;
+        << scanWithMargins(size, content, QColor(236, 232, 222), QColor(120, 120, 120)) << cut << 1;
     QTest::newRow("black margins")
-        << scanWithMargins(size, content, Qt::black, QColor(200, 200, 200)) << cut;
+        << scanWithMargins(size, content, Qt::black, QColor(200, 200, 200)) << cut << 1;
     QTest::newRow("transparent margins count as white") << scanWithMargins(
         size, content, Qt::transparent, Qt::darkBlue, QImage::Format_ARGB32_Premultiplied)
-                                                        << cut;
+                                                        << cut << 1;
 
     QImage specks = scanWithMargins(size, content, Qt::white, Qt::black);
     for (int x = 3; x < 500; x += 150)
         specks.setPixelColor(x, 2, Qt::black); // 4 of 500 in a row: dust, not print
-    QTest::newRow("dust in the margin") << specks << cut;
+    QTest::newRow("dust in the margin") << specks << cut << 1;
 
     QImage pageNumber = scanWithMargins(size, content, Qt::white, Qt::black);
     QPainter(&pageNumber).fillRect(QRect(240, 385, 20, 8), Qt::black);
     QTest::newRow("a page number stays")
-        << pageNumber << QRect(30, 21, 500 - 30 - 15, 400 - 21 - 3);
+        << pageNumber << QRect(30, 21, 500 - 30 - 15, 400 - 21 - 3) << 1;
 
     QTest::newRow("30 % margins lose 10 % a side")
         << scanWithMargins(size, QRect(150, 120, 200, 160), Qt::white, Qt::black)
-        << QRect(50, 40, 400, 320);
-    QTest::newRow("no margins") << scanWithMargins(size, QRect(0, 0, 500, 400), Qt::white,
-        Qt::black) << QRect(0, 0, 500, 400);
+        << QRect(50, 40, 400, 320) << 1;
+    QTest::newRow("no margins") << scanWithMargins(
+        size, QRect(0, 0, 500, 400), Qt::white, Qt::black)
+                                << QRect(0, 0, 500, 400) << 1;
     QTest::newRow("mid-gray frame is not a margin")
-        << scanWithMargins(size, content, Qt::gray, Qt::black) << QRect(0, 0, 500, 400);
-    QTest::newRow("mostly blank page") << scanWithMargins(size, QRect(200, 150, 40, 40), Qt::white,
-        Qt::black) << QRect(0, 0, 500, 400);
+        << scanWithMargins(size, content, Qt::gray, Qt::black) << QRect(0, 0, 500, 400) << 1;
+    QTest::newRow("mostly blank page")
+        << scanWithMargins(size, QRect(200, 150, 40, 40), Qt::white, Qt::black)
+        << QRect(0, 0, 500, 400) << 1;
     QTest::newRow("blank page") << scanWithMargins(size, QRect(), Qt::white, Qt::black)
-                                << QRect(0, 0, 500, 400);
+                                << QRect(0, 0, 500, 400) << 1;
     QTest::newRow("tiny") << scanWithMargins(QSize(2, 2), QRect(), Qt::white, Qt::black)
-                          << QRect(0, 0, 2, 2);
-    QTest::newRow("null") << QImage() << QRect();
+                          << QRect(0, 0, 2, 2) << 1;
+    // Large pictures are measured on every third pixel: the box is found to within three.
+    QTest::newRow("large scan") << scanWithMargins(QSize(3000, 2000),
+        QRect(210, 150, 3000 - 210 - 120, 2000 - 150 - 180), Qt::white, Qt::black)
+                                << QRect(180, 130, 3000 - 180 - 90, 2000 - 130 - 160) << 3;
+    QTest::newRow("null") << QImage() << QRect() << 1;
 }
 
 void TestPageTreatments::trimmedArea()
 {
     QFETCH(QImage, image);
     QFETCH(QRect, expected);
+    QFETCH(int, tolerance);
 
     const QRect area = ::trimmedArea(image);
-    const auto near = [](int a, int b) { return qAbs(a - b) <= 1; };
+    const auto near = [tolerance](int a, int b) { return qAbs(a - b) <= tolerance; };
     QVERIFY2(near(area.left(), expected.left()) && near(area.top(), expected.top())
             && near(area.right(), expected.right()) && near(area.bottom(), expected.bottom())
             && area.isNull() == expected.isNull(),

@@ -61,6 +61,8 @@ private slots:
     void readingDirectionInTheCatalog_data();
     void readingDirectionInTheCatalog();
     void trimmedScanFillsMoreOfThePage();
+    void toneReachesThePage_data();
+    void toneReachesThePage();
     void smallPictureAtItsOwnSize_data();
     void smallPictureAtItsOwnSize();
 
@@ -262,6 +264,52 @@ void TestTreatedPages::trimmedScanFillsMoreOfThePage()
     QVERIFY2(
         qAbs(printed.at(1).width() - 175) <= 2, qPrintable(QString::number(printed.at(1).width())));
     QVERIFY(qAbs(printed.at(1).center().x() - 100) <= 2);
+}
+
+void TestTreatedPages::toneReachesThePage_data()
+{
+    QTest::addColumn<bool>("autoContrast");
+    QTest::addColumn<double>("gamma");
+    QTest::addColumn<int>("darkest");
+    QTest::addColumn<int>("lightest");
+    QTest::addColumn<int>("middle"); // the gray of the picture's middle column, 125 before
+
+    QTest::newRow("off") << false << 1.0 << 80 << 170 << 125;
+    QTest::newRow("contrast") << true << 1.0 << 0 << 255 << 128;
+    QTest::newRow("gamma 0.5") << false << 0.5 << 25 << 113 << 61;
+}
+
+// A faded picture, its columns running from gray 80 to 170, exactly the page's size.
+void TestTreatedPages::toneReachesThePage()
+{
+    QFETCH(bool, autoContrast);
+    QFETCH(double, gamma);
+    QFETCH(int, darkest);
+    QFETCH(int, lightest);
+    QFETCH(int, middle);
+
+    QImage faded(200, 280, QImage::Format_Grayscale8);
+    for (int y = 0; y < faded.height(); ++y) {
+        uchar *line = faded.scanLine(y);
+        for (int x = 0; x < faded.width(); ++x)
+            line[x] = uchar(80 + 90 * x / (faded.width() - 1));
+    }
+    const QString path = sandbox->filePath(QStringLiteral("faded.png"));
+    QVERIFY(faded.save(path));
+    PageTreatments treatments;
+    treatments.autoContrast = autoContrast;
+    treatments.gamma = gamma;
+    std::unique_ptr<Poppler::Document> document
+        = TestUtils::openPdf(write({ { path, Turn::None } }, treatments));
+    QVERIFY(document);
+    const QImage page = TestUtils::renderPage(*document, 0, 72);
+    const int y = page.height() / 2;
+    const auto gray = [&](int x) { return qGray(page.pixel(x, y)); };
+    QVERIFY2(qAbs(gray(0) - darkest) <= 3, qPrintable(QString::number(gray(0))));
+    QVERIFY2(qAbs(gray(page.width() - 1) - lightest) <= 3,
+        qPrintable(QString::number(gray(page.width() - 1))));
+    QVERIFY2(qAbs(gray(page.width() / 2) - middle) <= 4,
+        qPrintable(QString::number(gray(page.width() / 2))));
 }
 
 void TestTreatedPages::smallPictureAtItsOwnSize_data()

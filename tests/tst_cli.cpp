@@ -67,6 +67,8 @@ private slots:
     void pageSize();
     void landscapeTurning_data();
     void landscapeTurning();
+    void splitSpreads_data();
+    void splitSpreads();
     void samePagesAsTheWindow();
     void exitStatus_data();
     void exitStatus();
@@ -255,6 +257,42 @@ void TestCli::landscapeTurning()
     QCOMPARE(qGray(page.pixel(25, 180)) < 60, bottomIsDark);
 }
 
+void TestCli::splitSpreads_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QList<int>>("grays"); // each page's centre
+
+    QTest::newRow("ltr") << QStringList({ "--split-spreads", "ltr" }) << QList<int>({ 40, 200 });
+    QTest::newRow("rtl") << QStringList({ "--split-spreads", "rtl" }) << QList<int>({ 200, 40 });
+    QTest::newRow("ltr, read right to left")
+        << QStringList({ "--split-spreads", "ltr", "--right-to-left" }) << QList<int>({ 40, 200 });
+}
+
+// The flags reach the pages: a spread, dark on the left and light on the right, in two pages.
+void TestCli::splitSpreads()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QList<int>, grays);
+
+    QImage spread(600, 400, QImage::Format_RGB32);
+    spread.fill(QColor(200, 200, 200));
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 300; ++x)
+            spread.setPixel(x, y, qRgb(40, 40, 40));
+    }
+    const QString path = sandbox.filePath(QStringLiteral("spread.png"));
+    QVERIFY(spread.save(path));
+    const QString pdf = sandbox.filePath(QStringLiteral("spread.pdf"));
+    const Run run
+        = runCli(QStringList({ "--config", config, "-o", pdf }) + options + QStringList(path));
+    QCOMPARE(run.exitCode, 0);
+    const QList<int> centres = pageCentreGrays(pdf, 100);
+    QCOMPARE(centres.size(), grays.size());
+    for (qsizetype page = 0; page < grays.size(); ++page)
+        QVERIFY2(qAbs(centres.at(page) - grays.at(page)) <= 3,
+            qPrintable(QString::number(centres.at(page))));
+}
+
 void TestCli::samePagesAsTheWindow()
 {
     const QStringList list = { pictures + QStringLiteral("/b.png"),
@@ -347,7 +385,11 @@ void TestCli::listPresetsHelpAndVersion()
     QVERIFY(presets.standardOutput.contains(
         QStringLiteral("iRex iLiad 8\"\t768 x 935 px, 157.52 dpi")));
     QVERIFY(presets.standardOutput.contains(
-        QStringLiteral("Kobo Elipsa 10.3\"\t1404 x 1872 px, 227 dpi")));
+        QStringLiteral("Kobo Elipsa 10.3\"\t1404 x 1872 px, 227 dpi\n")));
+    QVERIFY(presets.standardOutput.contains(
+        QStringLiteral("Amazon Kindle Paperwhite 7\"\t1272 x 1696 px, 300 dpi\n")));
+    QVERIFY(presets.standardOutput.contains(
+        QStringLiteral("reMarkable Paper Pro Move 7.3\"\t954 x 1696 px, 264 dpi, colour\n")));
 
     const Run help = runCli({ "--help" });
     QCOMPARE(help.exitCode, 0);

@@ -112,6 +112,12 @@ private slots:
     void presetChoicesThatChangeNothing();
     void everyPresetFillsItsValues();
     void presetList();
+    void presetSetsColour_data();
+    void presetSetsColour();
+    void pageTreatmentsEdited_data();
+    void pageTreatmentsEdited();
+    void splitFollowsTheReadingDirection_data();
+    void splitFollowsTheReadingDirection();
     void valuesAreHeldInTheFieldsRange_data();
     void valuesAreHeldInTheFieldsRange();
     void okAndCancelEndTheModalRun_data();
@@ -445,10 +451,14 @@ void TestConfigDlg::presetList()
     listed.removeFirst();
     QVERIFY(std::is_sorted(listed.cbegin(), listed.cend()));
     QCOMPARE(listed, builtInPresets().keys());
-    const QStringList expected = { "Amazon Kindle 6\"", "Amazon Kindle Paperwhite 6.8\"",
-        "Amazon Kindle Paperwhite 7\"", "Amazon Kindle Scribe 10.2\"", "Kobo Clara 6\"",
-        "Kobo Elipsa 10.3\"", "Kobo Libra 7\"", "Kobo Sage 8\"", "PocketBook InkPad 7.8\"",
-        "iRex iLiad 8\"", "iRex iLiad 8\" Fullscreen", "reMarkable 2 10.3\"" };
+    const QStringList expected = { "Amazon Kindle 6\"", "Amazon Kindle Colorsoft 7\"",
+        "Amazon Kindle Paperwhite 6.8\"", "Amazon Kindle Paperwhite 7\"",
+        "Amazon Kindle Scribe (2025) 11\"", "Amazon Kindle Scribe 10.2\"",
+        "Amazon Kindle Scribe Colorsoft 11\"", "Kobo Clara 6\"", "Kobo Clara Colour 6\"",
+        "Kobo Elipsa 10.3\"", "Kobo Libra 7\"", "Kobo Libra Colour 7\"", "Kobo Sage 8\"",
+        "PocketBook InkPad 7.8\"", "PocketBook InkPad Color 3 7.8\"", "PocketBook Verse 6\"",
+        "iRex iLiad 8\"", "iRex iLiad 8\" Fullscreen", "reMarkable 2 10.3\"",
+        "reMarkable Paper Pro 11.8\"", "reMarkable Paper Pro Move 7.3\"" };
     QCOMPARE(listed, expected);
 
     const Preset iliad = builtInPresets().value(QStringLiteral("iRex iLiad 8\""));
@@ -459,6 +469,156 @@ void TestConfigDlg::presetList()
     QCOMPARE(elipsa.displayDpi, 227.0);
     QCOMPARE(elipsa.displayHeight, 1872);
     QCOMPARE(elipsa.displayWidth, 1404);
+}
+
+void TestConfigDlg::presetSetsColour_data()
+{
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<bool>("colour");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<double>("dpi");
+
+    QTest::newRow("Kobo Libra Colour")
+        << false << "Kobo Libra Colour 7\"" << true << 1264 << 1680 << 300.0;
+    QTest::newRow("Kobo Clara Colour")
+        << false << "Kobo Clara Colour 6\"" << true << 1072 << 1448 << 300.0;
+    QTest::newRow("Kindle Colorsoft")
+        << false << "Amazon Kindle Colorsoft 7\"" << true << 1272 << 1696 << 300.0;
+    QTest::newRow("Kindle Scribe Colorsoft")
+        << false << "Amazon Kindle Scribe Colorsoft 11\"" << true << 1986 << 2648 << 300.0;
+    QTest::newRow("reMarkable Paper Pro")
+        << false << "reMarkable Paper Pro 11.8\"" << true << 1620 << 2160 << 229.0;
+    QTest::newRow("reMarkable Paper Pro Move")
+        << false << "reMarkable Paper Pro Move 7.3\"" << true << 954 << 1696 << 264.0;
+    QTest::newRow("InkPad Color 3")
+        << false << "PocketBook InkPad Color 3 7.8\"" << true << 1404 << 1872 << 300.0;
+    QTest::newRow("Paperwhite 7 unticks")
+        << true << "Amazon Kindle Paperwhite 7\"" << false << 1272 << 1696 << 300.0;
+    QTest::newRow("Scribe 2025") << true << "Amazon Kindle Scribe (2025) 11\"" << false << 1986
+                                 << 2648 << 300.0;
+    QTest::newRow("PocketBook Verse")
+        << true << "PocketBook Verse 6\"" << false << 758 << 1024 << 212.0;
+}
+
+void TestConfigDlg::presetSetsColour()
+{
+    QFETCH(bool, ticked);
+    QFETCH(QString, preset);
+    QFETCH(bool, colour);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(double, dpi);
+
+    AppSettings settings;
+    settings.pageOptions.treatments.colour = ticked;
+    ConfigDlg dialog(&settings);
+    const Fields fields(&dialog);
+    auto *colourBox = dialog.findChild<QCheckBox *>(QStringLiteral("checkBoxColour"));
+    QVERIFY(colourBox);
+    QCOMPARE(colourBox->isChecked(), ticked);
+    fields.choosePreset(preset);
+    QCOMPARE(colourBox->isChecked(), colour);
+    QCOMPARE(fields.spinBoxW->value(), width);
+    QCOMPARE(fields.spinBoxH->value(), height);
+    QCOMPARE(fields.spinBoxD->value(), dpi);
+    fields.comboBoxP->setCurrentIndex(0); // the empty entry leaves the box as it is
+    QCOMPARE(colourBox->isChecked(), colour);
+    fields.ok();
+    QCOMPARE(settings.pageOptions.treatments.colour, colour);
+}
+
+void TestConfigDlg::pageTreatmentsEdited_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+// Every treatment is shown from the record, edited, and stored only on OK.
+void TestConfigDlg::pageTreatmentsEdited()
+{
+    QFETCH(bool, confirm);
+
+    AppSettings settings;
+    settings.pageOptions.treatments.splitSpreads = SpreadSplit::RightToLeft;
+    settings.pageOptions.treatments.autoContrast = true;
+    settings.pageOptions.treatments.gamma = 0.75;
+    settings.pageOptions.treatments.rightToLeft = true;
+    const PageTreatments before = settings.pageOptions.treatments;
+    ConfigDlg dialog(&settings);
+    auto *split = dialog.findChild<QComboBox *>(QStringLiteral("comboBoxSplit"));
+    auto *gamma = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("spinBoxGamma"));
+    const auto box
+        = [&](const char *name) { return dialog.findChild<QCheckBox *>(QLatin1String(name)); };
+    QVERIFY(split && gamma && box("checkBoxTrim") && box("checkBoxContrast")
+        && box("checkBoxColour") && box("checkBoxRTL") && box("checkBoxEnlarge"));
+    QVERIFY(dialog.findChild<QGroupBox *>(QStringLiteral("groupBoxPages"))->isAncestorOf(split));
+    QCOMPARE(split->currentIndex(), 2);
+    QCOMPARE(gamma->value(), 0.75);
+    QVERIFY(!box("checkBoxTrim")->isChecked() && box("checkBoxContrast")->isChecked()
+        && !box("checkBoxColour")->isChecked() && box("checkBoxRTL")->isChecked()
+        && box("checkBoxEnlarge")->isChecked());
+    QCOMPARE(gamma->minimum(), 0.5);
+    QCOMPARE(gamma->maximum(), 2.0);
+
+    split->setCurrentIndex(1);
+    gamma->setValue(1.6);
+    box("checkBoxTrim")->setChecked(true);
+    box("checkBoxContrast")->setChecked(false);
+    box("checkBoxColour")->setChecked(true);
+    box("checkBoxEnlarge")->setChecked(false);
+    confirm ? Fields(&dialog).ok() : Fields(&dialog).cancel();
+
+    PageTreatments expected = before;
+    if (confirm) {
+        expected.splitSpreads = SpreadSplit::LeftToRight;
+        expected.gamma = 1.6;
+        expected.trimMargins = true;
+        expected.autoContrast = false;
+        expected.colour = true;
+        expected.enlarge = false;
+    }
+    QVERIFY(settings.pageOptions.treatments == expected);
+}
+
+void TestConfigDlg::splitFollowsTheReadingDirection_data()
+{
+    QTest::addColumn<int>("split");
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::addColumn<int>("followed");
+
+    const int off = int(SpreadSplit::Off);
+    const int ltr = int(SpreadSplit::LeftToRight);
+    const int rtl = int(SpreadSplit::RightToLeft);
+    QTest::newRow("ltr, to right to left") << ltr << true << rtl;
+    QTest::newRow("rtl, to left to right") << rtl << false << ltr;
+    QTest::newRow("rtl, to right to left") << rtl << true << rtl;
+    QTest::newRow("off stays off") << off << true << off;
+}
+
+void TestConfigDlg::splitFollowsTheReadingDirection()
+{
+    QFETCH(int, split);
+    QFETCH(bool, rightToLeft);
+    QFETCH(int, followed);
+
+    AppSettings settings;
+    settings.pageOptions.treatments.rightToLeft = !rightToLeft;
+    ConfigDlg dialog(&settings);
+    auto *splitBox = dialog.findChild<QComboBox *>(QStringLiteral("comboBoxSplit"));
+    auto *directionBox = dialog.findChild<QCheckBox *>(QStringLiteral("checkBoxRTL"));
+    splitBox->setCurrentIndex(split);
+    directionBox->click();
+    QCOMPARE(directionBox->isChecked(), rightToLeft);
+    QCOMPARE(splitBox->currentIndex(), followed);
+
+    // A split chosen after the direction is the user's own.
+    splitBox->setCurrentIndex(int(SpreadSplit::LeftToRight));
+    Fields(&dialog).ok();
+    QCOMPARE(settings.pageOptions.treatments.splitSpreads, SpreadSplit::LeftToRight);
+    QCOMPARE(settings.pageOptions.treatments.rightToLeft, rightToLeft);
 }
 
 void TestConfigDlg::valuesAreHeldInTheFieldsRange_data()
@@ -626,9 +786,13 @@ void TestConfigDlg::languageChangeSetsTheTextsAgain()
     ConfigDlg dialog(&settings);
     auto *caption = dialog.findChild<QLabel *>(QStringLiteral("label"));
     caption->setText(QStringLiteral("stale"));
+    auto *split = dialog.findChild<QComboBox *>(QStringLiteral("comboBoxSplit"));
+    split->setCurrentIndex(2);
     QEvent languageChange(QEvent::LanguageChange);
     QCoreApplication::sendEvent(&dialog, &languageChange);
     QCOMPARE(caption->text(), QStringLiteral("DPI: "));
+    QCOMPARE(split->count(), 3);
+    QCOMPARE(split->currentIndex(), 2); // the texts change, the choice stays
 }
 
 void TestConfigDlg::pageEncoding_data()

@@ -18,6 +18,8 @@ private slots:
     void pageOrderIsWrittenOnlyWhenNotByName_data();
     void pageOrderIsWrittenOnlyWhenNotByName();
     void saveReportsAFileThatCannotBeWritten();
+    void pageTreatmentKeys_data();
+    void pageTreatmentKeys();
 };
 
 void TestSettings::missingFileGivesDefaults()
@@ -31,6 +33,7 @@ void TestSettings::missingFileGivesDefaults()
     QCOMPARE(settings.displayHeight, 935);
     QCOMPARE(settings.displayWidth, 768);
     QCOMPARE(settings.lastDirectory, QDir::homePath());
+    QVERIFY(settings.pageOptions.treatments == PageTreatments());
     QVERIFY2(!QFileInfo::exists(path), "loading must not create the file");
 }
 
@@ -218,6 +221,80 @@ void TestSettings::saveReportsAFileThatCannotBeWritten()
     QString error;
     QVERIFY(!saveSettings(AppSettings(), dir.filePath(QStringLiteral("config.ini")), &error));
     QVERIFY(!error.isEmpty());
+}
+
+// Each page treatment alone: read from its key, and written back as the only key beyond the six.
+void TestSettings::pageTreatmentKeys_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("written"); // empty: the key is the default and is not written
+    QTest::addColumn<QString>("loaded");
+
+    QTest::newRow("SplitSpreads ltr") << QByteArray("SplitSpreads=ltr") << "ltr"
+                                      << "ltr";
+    QTest::newRow("SplitSpreads rtl") << QByteArray("SplitSpreads=rtl") << "rtl"
+                                      << "rtl";
+    QTest::newRow("SplitSpreads off") << QByteArray("SplitSpreads=off") << ""
+                                      << "off";
+    QTest::newRow("SplitSpreads Rtl") << QByteArray("SplitSpreads=Rtl") << ""
+                                      << "off";
+    QTest::newRow("TrimMargins true") << QByteArray("TrimMargins=true") << "true"
+                                      << "trim";
+    QTest::newRow("AutoContrast true") << QByteArray("AutoContrast=true") << "true"
+                                       << "contrast";
+    QTest::newRow("Gamma 0.7") << QByteArray("Gamma=0.7") << "0.7"
+                               << "gamma 0.7";
+    QTest::newRow("Gamma 1") << QByteArray("Gamma=1") << ""
+                             << "gamma 1";
+    QTest::newRow("Gamma abc") << QByteArray("Gamma=abc") << "0"
+                               << "gamma 0";
+    QTest::newRow("Colour true") << QByteArray("Colour=true") << "true"
+                                 << "colour";
+    QTest::newRow("RightToLeft true") << QByteArray("RightToLeft=true") << "true"
+                                      << "rtl reading";
+    QTest::newRow("Enlarge false") << QByteArray("Enlarge=false") << "false"
+                                   << "no enlarge";
+    QTest::newRow("Enlarge true") << QByteArray("Enlarge=true") << ""
+                                  << "off";
+}
+
+void TestSettings::pageTreatmentKeys()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, written);
+    QFETCH(QString, loaded);
+
+    QTemporaryDir dir;
+    const QString path = TestUtils::writeFile(
+        dir.path(), QStringLiteral("config.ini"), "[General]\n" + line + "\n");
+    const PageTreatments pages = loadSettings(path).pageOptions.treatments;
+    PageTreatments expected;
+    if (loaded == QLatin1String("ltr"))
+        expected.splitSpreads = SpreadSplit::LeftToRight;
+    else if (loaded == QLatin1String("rtl"))
+        expected.splitSpreads = SpreadSplit::RightToLeft;
+    else if (loaded == QLatin1String("trim"))
+        expected.trimMargins = true;
+    else if (loaded == QLatin1String("contrast"))
+        expected.autoContrast = true;
+    else if (loaded.startsWith(QLatin1String("gamma ")))
+        expected.gamma = loaded.mid(6).toDouble();
+    else if (loaded == QLatin1String("colour"))
+        expected.colour = true;
+    else if (loaded == QLatin1String("rtl reading"))
+        expected.rightToLeft = true;
+    else if (loaded == QLatin1String("no enlarge"))
+        expected.enlarge = false;
+    QVERIFY(pages == expected);
+
+    AppSettings settings;
+    settings.pageOptions.treatments = pages;
+    QVERIFY(saveSettings(settings, path));
+    QSettings ini(path, QSettings::IniFormat);
+    const QString key = QString::fromLatin1(line.left(line.indexOf('=')));
+    QCOMPARE(ini.allKeys().size(), written.isEmpty() ? 6 : 7);
+    QCOMPARE(ini.value(key).toString(), written);
+    QVERIFY(loadSettings(path).pageOptions.treatments == pages);
 }
 
 PAGINOR_TEST_MAIN(TestSettings)

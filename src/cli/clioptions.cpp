@@ -46,6 +46,43 @@ int toInt(const QString &text, bool *ok)
     return text.toInt(ok);
 }
 
+// The page treatments given on the command line, over those of the settings.
+bool readTreatments(const QCommandLineParser &parser, PageTreatments *treatments, QString *error)
+{
+    if (parser.isSet(QStringLiteral("split-spreads"))) {
+        bool known = false;
+        const QString text = parser.value(QStringLiteral("split-spreads"));
+        treatments->splitSpreads = spreadSplitFromText(text, &known);
+        if (!known) {
+            *error = QStringLiteral("--split-spreads takes off, ltr or rtl, not \"%1\".").arg(text);
+            return false;
+        }
+    }
+    if (parser.isSet(QStringLiteral("gamma"))) {
+        bool ok = false;
+        const QString text = parser.value(QStringLiteral("gamma"));
+        treatments->gamma = text.toDouble(&ok);
+        if (!ok || treatments->gamma < minimumGamma || treatments->gamma > maximumGamma) {
+            *error
+                = QStringLiteral("--gamma needs a number from 0.5 to 2.0, not \"%1\".").arg(text);
+            return false;
+        }
+    }
+    if (parser.isSet(QStringLiteral("right-to-left"))) {
+        treatments->rightToLeft = true;
+        // Spreads split by the settings follow the reading direction asked for.
+        if (!parser.isSet(QStringLiteral("split-spreads"))
+            && treatments->splitSpreads == SpreadSplit::LeftToRight)
+            treatments->splitSpreads = SpreadSplit::RightToLeft;
+    }
+    treatments->trimMargins |= parser.isSet(QStringLiteral("trim-margins"));
+    treatments->autoContrast |= parser.isSet(QStringLiteral("auto-contrast"));
+    treatments->colour |= parser.isSet(QStringLiteral("colour"));
+    if (parser.isSet(QStringLiteral("no-enlarge")))
+        treatments->enlarge = false;
+    return true;
+}
+
 } // namespace
 
 QString presetListing()
@@ -53,11 +90,12 @@ QString presetListing()
     QString listing;
     const QMap<QString, Preset> presets = builtInPresets();
     for (auto it = presets.cbegin(); it != presets.cend(); ++it)
-        listing += QStringLiteral("%1\t%2 x %3 px, %4 dpi\n")
+        listing += QStringLiteral("%1\t%2 x %3 px, %4 dpi%5\n")
                        .arg(it.key())
                        .arg(it->displayWidth)
                        .arg(it->displayHeight)
-                       .arg(it->displayDpi);
+                       .arg(it->displayDpi)
+                       .arg(it->colour ? QStringLiteral(", colour") : QString());
     return listing;
 }
 
@@ -106,6 +144,24 @@ std::optional<CliOptions> parseCommandLine(
             QStringLiteral("Turn pictures that are at least as wide as tall: none, left or "
                            "right (default: the settings' AutoSelect)."),
             QStringLiteral("none|left|right") },
+        { QStringLiteral("split-spreads"),
+            QStringLiteral("Make each landscape picture that is not turned two pages, its left "
+                           "half first (ltr) or its right half first (rtl); off keeps it whole "
+                           "(default: the settings' SplitSpreads)."),
+            QStringLiteral("off|ltr|rtl") },
+        { QStringLiteral("trim-margins"),
+            QStringLiteral("Cut uniform white or black margins, at most 10 % a side.") },
+        { QStringLiteral("auto-contrast"),
+            QStringLiteral("Stretch each page's gray levels to reach black and white.") },
+        { QStringLiteral("gamma"),
+            QStringLiteral("Gamma from 0.5 to 2.0; below 1 darkens mid-tones."),
+            QStringLiteral("G") },
+        { QStringLiteral("colour"),
+            QStringLiteral("Keep colours, for colour e-ink screens (a colour preset does too).") },
+        { QStringLiteral("right-to-left"),
+            QStringLiteral("Read right to left: the PDF says so, and split spreads follow.") },
+        { QStringLiteral("no-enlarge"),
+            QStringLiteral("Centre pictures smaller than the display at their own size.") },
         { { QStringLiteral("j"), QStringLiteral("jobs") },
             QStringLiteral("Threads that prepare pages (default: every core)."),
             QStringLiteral("N") },
@@ -168,6 +224,7 @@ std::optional<CliOptions> parseCommandLine(
         }
         const Preset preset = presets.value(name);
         options.display = { preset.displayDpi, preset.displayWidth, preset.displayHeight };
+        options.pageOptions.treatments.colour = preset.colour;
     }
     if (!readOption(
             parser, QStringLiteral("dpi"), "a number", toDouble, &options.display.dpi, error)
@@ -226,6 +283,8 @@ std::optional<CliOptions> parseCommandLine(
         }
         options.order = *order;
     }
+    if (!readTreatments(parser, &options.pageOptions.treatments, error))
+        return std::nullopt;
 
     const QString problem = displayGeometryProblem(options.display);
     if (!problem.isEmpty()) {

@@ -73,6 +73,13 @@ ConfigDlg::ConfigDlg(AppSettings *settings, QWidget *parent) :
     enableEncodingSettings(form->comboBoxEncoding->currentIndex());
     form->comboBoxPageOrder->setCurrentIndex(
         form->comboBoxPageOrder->findData(pageOrderToText(settings->pageOrder)));
+    showTreatments(settings->pageOptions.treatments);
+    // Spreads are split in the reading direction unless the user chooses otherwise after it.
+    connect(form->checkBoxRTL, &QCheckBox::toggled, this, [this](bool rightToLeft) {
+        if (form->comboBoxSplit->currentIndex() != int(SpreadSplit::Off))
+            form->comboBoxSplit->setCurrentIndex(
+                int(rightToLeft ? SpreadSplit::RightToLeft : SpreadSplit::LeftToRight));
+    });
 
     loadPresets();
 }
@@ -114,7 +121,34 @@ void ConfigDlg::save()
         settings->pageOptions.jpegQuality = form->spinBoxJpegQuality->value();
     settings->pageOrder = pageOrderFromText(form->comboBoxPageOrder->currentData().toString())
                               .value_or(PageOrder::Name);
+    settings->pageOptions.treatments = shownTreatments();
     close();
+}
+
+void ConfigDlg::showTreatments(const PageTreatments &treatments)
+{
+    form->comboBoxSplit->setCurrentIndex(int(treatments.splitSpreads));
+    form->checkBoxTrim->setChecked(treatments.trimMargins);
+    form->checkBoxContrast->setChecked(treatments.autoContrast);
+    form->spinBoxGamma->setValue(treatments.gamma);
+    form->checkBoxColour->setChecked(treatments.colour);
+    form->checkBoxRTL->setChecked(treatments.rightToLeft);
+    form->checkBoxEnlarge->setChecked(treatments.enlarge);
+}
+
+PageTreatments ConfigDlg::shownTreatments() const
+{
+    PageTreatments treatments;
+    const int split = form->comboBoxSplit->currentIndex();
+    if (split == int(SpreadSplit::LeftToRight) || split == int(SpreadSplit::RightToLeft))
+        treatments.splitSpreads = SpreadSplit(split);
+    treatments.trimMargins = form->checkBoxTrim->isChecked();
+    treatments.autoContrast = form->checkBoxContrast->isChecked();
+    treatments.gamma = form->spinBoxGamma->value();
+    treatments.colour = form->checkBoxColour->isChecked();
+    treatments.rightToLeft = form->checkBoxRTL->isChecked();
+    treatments.enlarge = form->checkBoxEnlarge->isChecked();
+    return treatments;
 }
 
 void ConfigDlg::setPreset(const QString &text)
@@ -125,4 +159,5 @@ void ConfigDlg::setPreset(const QString &text)
     form->spinBoxD->setValue(preset.displayDpi);
     form->spinBoxH->setValue(preset.displayHeight);
     form->spinBoxW->setValue(preset.displayWidth);
+    form->checkBoxColour->setChecked(preset.colour);
 }

@@ -7,6 +7,7 @@
 #include <QMap>
 
 struct AppSettings;
+struct PageTreatments;
 class ConfigDlgForm;
 
 // Edits the user settings of the record it is given; OK writes them into it, nothing else does.
@@ -27,6 +28,9 @@ private slots:
     void setPreset(const QString &text);
 
 private:
+    void showTreatments(const PageTreatments &treatments);
+    PageTreatments shownTreatments() const;
+
     AppSettings *settings;
     QMap<QString, Preset> presets;
     ConfigDlgForm *form;

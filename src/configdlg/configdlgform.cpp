@@ -1,5 +1,7 @@
 #include "configdlg/configdlgform.h"
 
+#include "core/pagetreatments.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -7,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,6 +41,13 @@ QLabel *createLabel(QWidget *parent, const char *objectName)
     auto *label = new QLabel(parent);
     label->setObjectName(QLatin1String(objectName));
     return label;
+}
+
+QCheckBox *createCheckBox(QWidget *parent, const char *objectName)
+{
+    auto *checkBox = new QCheckBox(parent);
+    checkBox->setObjectName(QLatin1String(objectName));
+    return checkBox;
 }
 
 } // namespace
@@ -137,6 +147,7 @@ void ConfigDlgForm::setupForm(QDialog *dialog)
     comboBoxPageOrder->setObjectName(QStringLiteral("comboBoxPageOrder"));
     labelPageOrder->setBuddy(comboBoxPageOrder);
     formLayoutPages->addRow(labelPageOrder, comboBoxPageOrder);
+    createPageTreatmentRows();
     verticalLayout_2->addWidget(groupBoxPages);
 
     verticalLayout->addWidget(widget);
@@ -154,6 +165,42 @@ void ConfigDlgForm::setupForm(QDialog *dialog)
     retranslateForm(dialog);
 
     QMetaObject::connectSlotsByName(dialog);
+}
+
+// The page treatments for e-ink screens, kept to three rows: the split with the gamma beside it,
+// then the switches in a grid.
+void ConfigDlgForm::createPageTreatmentRows()
+{
+    labelSplit = createLabel(groupBoxPages, "labelSplit");
+    comboBoxSplit = new QComboBox(groupBoxPages);
+    comboBoxSplit->setObjectName(QStringLiteral("comboBoxSplit"));
+    labelSplit->setBuddy(comboBoxSplit);
+    labelGamma = createLabel(groupBoxPages, "labelGamma");
+    spinBoxGamma = new QDoubleSpinBox(groupBoxPages);
+    spinBoxGamma->setObjectName(QStringLiteral("spinBoxGamma"));
+    spinBoxGamma->setRange(minimumGamma, maximumGamma);
+    spinBoxGamma->setSingleStep(0.05);
+    labelGamma->setBuddy(spinBoxGamma);
+    auto *splitRow = new QHBoxLayout();
+    splitRow->setObjectName(QStringLiteral("horizontalLayoutSplit"));
+    splitRow->addWidget(comboBoxSplit, 1);
+    splitRow->addWidget(labelGamma);
+    splitRow->addWidget(spinBoxGamma);
+    formLayoutPages->addRow(labelSplit, splitRow);
+
+    checkBoxTrim = createCheckBox(groupBoxPages, "checkBoxTrim");
+    checkBoxContrast = createCheckBox(groupBoxPages, "checkBoxContrast");
+    checkBoxColour = createCheckBox(groupBoxPages, "checkBoxColour");
+    checkBoxRTL = createCheckBox(groupBoxPages, "checkBoxRTL");
+    checkBoxEnlarge = createCheckBox(groupBoxPages, "checkBoxEnlarge");
+    auto *switches = new QGridLayout();
+    switches->setObjectName(QStringLiteral("gridLayoutTreatments"));
+    switches->addWidget(checkBoxTrim, 0, 0);
+    switches->addWidget(checkBoxContrast, 0, 1);
+    switches->addWidget(checkBoxColour, 0, 2);
+    switches->addWidget(checkBoxRTL, 1, 0);
+    switches->addWidget(checkBoxEnlarge, 1, 1, 1, 2);
+    formLayoutPages->addRow(switches);
 }
 
 // The explaining labels are rich text: paragraphs without margins at 8 points, headings bold,
@@ -233,4 +280,28 @@ void ConfigDlgForm::retranslateForm(QDialog *dialog)
     comboBoxPageOrder->addItem(tr("By file name, numbers by value"), QStringLiteral("numeric"));
     comboBoxPageOrder->addItem(tr("Folder by folder, numbers by value"), QStringLiteral("folders"));
     comboBoxPageOrder->setCurrentIndex(qMax(pageOrderIndex, 0));
+
+    labelSplit->setText(tr("&Spreads:"));
+    const int split = comboBoxSplit->currentIndex();
+    comboBoxSplit->clear();
+    comboBoxSplit->insertItems(
+        0, { tr("One page"), tr("Two pages, left first"), tr("Two pages, right first") });
+    comboBoxSplit->setCurrentIndex(qMax(split, 0));
+    comboBoxSplit->setToolTip(tr("A landscape picture that is not turned becomes two pages, "
+                                 "its halves in reading order."));
+    labelGamma->setText(tr("&Gamma:"));
+    spinBoxGamma->setToolTip(
+        tr("Below 1 darkens the mid-tones, as e-ink screens want; 1 leaves them."));
+    checkBoxTrim->setText(tr("Trim margins"));
+    checkBoxTrim->setToolTip(tr("Cut white or black borders of scans, at most a tenth a side."));
+    checkBoxContrast->setText(tr("Auto contrast"));
+    checkBoxContrast->setToolTip(
+        tr("Stretch the gray levels of faded pages to reach black and white."));
+    checkBoxColour->setText(tr("Colour pages"));
+    checkBoxColour->setToolTip(tr("Keep colours, for colour e-ink screens."));
+    checkBoxRTL->setText(tr("Right to left"));
+    checkBoxRTL->setToolTip(tr("Read right to left (manga): viewers turn pages that way."));
+    checkBoxEnlarge->setText(tr("Enlarge small pictures"));
+    checkBoxEnlarge->setToolTip(
+        tr("Otherwise a picture smaller than the display is centred at its own size."));
 }

@@ -53,8 +53,20 @@ public:
     QSpinBox *spinBoxJpegQuality = nullptr;
     QLabel *labelPageOrder = nullptr;
     QComboBox *comboBoxPageOrder = nullptr;
+    QLabel *labelSplit = nullptr;
+    QComboBox *comboBoxSplit = nullptr; // indexes as SpreadSplit: off, ltr, rtl
+    QLabel *labelGamma = nullptr;
+    QDoubleSpinBox *spinBoxGamma = nullptr;
+    QCheckBox *checkBoxTrim = nullptr;
+    QCheckBox *checkBoxContrast = nullptr;
+    QCheckBox *checkBoxColour = nullptr;
+    QCheckBox *checkBoxRTL = nullptr;
+    QCheckBox *checkBoxEnlarge = nullptr;
     QSpacerItem *verticalSpacer = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
+
+private:
+    void createPageTreatmentRows();
 };
 
 #endif

@@ -61,6 +61,16 @@ AppSettings loadSettings(const QString &iniPath)
     // An order this version does not know falls back to the default, like a missing key.
     settings.pageOrder = pageOrderFromText(ini.value(QStringLiteral("PageOrder")).toString())
                              .value_or(PageOrder::Name);
+
+    PageTreatments &pages = settings.pageOptions.treatments;
+    pages.splitSpreads
+        = spreadSplitFromText(ini.value(QStringLiteral("SplitSpreads"), "off").toString());
+    pages.trimMargins = ini.value(QStringLiteral("TrimMargins"), false).toBool();
+    pages.autoContrast = ini.value(QStringLiteral("AutoContrast"), false).toBool();
+    pages.gamma = ini.value(QStringLiteral("Gamma"), 1.0).toDouble();
+    pages.colour = ini.value(QStringLiteral("Colour"), false).toBool();
+    pages.rightToLeft = ini.value(QStringLiteral("RightToLeft"), false).toBool();
+    pages.enlarge = ini.value(QStringLiteral("Enlarge"), true).toBool();
     return settings;
 }
 
@@ -83,6 +93,17 @@ bool saveSettings(const AppSettings &settings, const QString &iniPath, QString *
         ini, "JpegQuality", settings.pageOptions.jpegQuality, defaults.pageOptions.jpegQuality);
     setUnlessDefault(
         ini, "PageOrder", pageOrderToText(settings.pageOrder), pageOrderToText(defaults.pageOrder));
+
+    const PageTreatments &pages = settings.pageOptions.treatments;
+    const PageTreatments &defaultPages = defaults.pageOptions.treatments;
+    setUnlessDefault(ini, "SplitSpreads", spreadSplitToText(pages.splitSpreads),
+        spreadSplitToText(defaultPages.splitSpreads));
+    setUnlessDefault(ini, "TrimMargins", pages.trimMargins, defaultPages.trimMargins);
+    setUnlessDefault(ini, "AutoContrast", pages.autoContrast, defaultPages.autoContrast);
+    setUnlessDefault(ini, "Gamma", pages.gamma, defaultPages.gamma);
+    setUnlessDefault(ini, "Colour", pages.colour, defaultPages.colour);
+    setUnlessDefault(ini, "RightToLeft", pages.rightToLeft, defaultPages.rightToLeft);
+    setUnlessDefault(ini, "Enlarge", pages.enlarge, defaultPages.enlarge);
     ini.sync();
 
     if (ini.status() == QSettings::NoError)

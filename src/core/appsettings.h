@@ -1,8 +1,8 @@
 #ifndef APPSETTINGS_H
 #define APPSETTINGS_H
 
-#include "core/pageoptions.h"
 #include "core/nameorder.h"
+#include "core/pageoptions.h"
 
 #include <QByteArray>
 #include <QDir>

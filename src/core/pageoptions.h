@@ -1,6 +1,8 @@
 #ifndef PAGEOPTIONS_H
 #define PAGEOPTIONS_H
 
+#include "core/pagetreatments.h"
+
 #include <QString>
 
 // How the pictures of the pages are stored in the PDF.
@@ -25,6 +27,8 @@ struct PageOptions
     bool dither = false;
     // 1 to 100, for PageEncoding::Jpeg.
     int jpegQuality = 88;
+    // Splitting, trimming, tone and colour for e-ink screens; all off by default.
+    PageTreatments treatments;
 };
 
 #endif

@@ -15,23 +15,54 @@ QSize turned(const QSize &size, Turn turn)
 
 PreparedPage preparePage(const PageSource &source, const QSize &display)
 {
-    PreparedPage page;
+    return preparePages(source, display, PageTreatments()).constFirst();
+}
+
+QList<PreparedPage> preparePages(
+    const PageSource &source, const QSize &display, const PageTreatments &treatments)
+{
+    // The picture is measured and cut in its own orientation; the quarter turn comes last.
     const QSize box = turned(display, source.turn);
+    const bool mayBeSplit
+        = treatments.splitSpreads != SpreadSplit::Off && source.turn == Turn::None;
+    // Decoded large enough for the largest page it can give: a half of a spread is fitted as a
+    // whole page. A trimmed part (at most a fifth smaller each way) needs no larger decode: the
+    // decode is a fifth larger than the fitted size already.
+    const QSize loadBox = mayBeSplit ? QSize(2 * box.width(), box.height()) : box;
     QSize fullSize;
-    const QImage image = loadPageImage(source.path, box, &fullSize);
+    const QImage image = loadPageImage(source.path, loadBox, &fullSize);
     if (image.isNull())
-        return page;
-    // Fitted from the full size, so that the page does not depend on how it was decoded.
-    const QSize fitted = fittedSize(fullSize, box);
-    page.readable = true;
-    // One smooth scale; the quarter turn after it is an exact copy of fewer pixels.
-    page.image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (source.turn != Turn::None) {
-        const qreal degrees = source.turn == Turn::Left ? -90.0 : 90.0;
-        page.image = page.image.transformed(QTransform().rotate(degrees));
+        return { PreparedPage() };
+
+    const QRect area = treatments.trimMargins ? trimmedArea(image) : image.rect();
+    QList<QRect> parts = { area };
+    if (mayBeSplit && isSplitSpread(fullSize, source.turn)) {
+        parts = spreadHalves(area.size(), treatments.splitSpreads);
+        for (QRect &half : parts)
+            half.translate(area.topLeft());
     }
-    page.position = pagePlacement(display, page.image.size());
-    return page;
+
+    QList<PreparedPage> pages;
+    for (const QRect &part : std::as_const(parts)) {
+        // Fitted from the full size, so that the page does not depend on how it was decoded.
+        const QSize partFullSize = part == image.rect()
+            ? fullSize
+            : QSize(qRound(double(part.width()) * fullSize.width() / image.width()),
+                qRound(double(part.height()) * fullSize.height() / image.height()));
+        const QSize fitted = fittedSize(partFullSize, box, treatments.enlarge);
+        PreparedPage page;
+        page.readable = true;
+        // One smooth scale; the quarter turn after it is an exact copy of fewer pixels.
+        page.image = (part == image.rect() ? image : image.copy(part))
+                         .scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (source.turn != Turn::None) {
+            const qreal degrees = source.turn == Turn::Left ? -90.0 : 90.0;
+            page.image = page.image.transformed(QTransform().rotate(degrees));
+        }
+        page.position = pagePlacement(display, page.image.size());
+        pages.append(page);
+    }
+    return pages;
 }
 
 QPoint pagePlacement(const QSize &display, const QSize &image)

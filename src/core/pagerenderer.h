@@ -1,9 +1,11 @@
 #ifndef PAGERENDERER_H
 #define PAGERENDERER_H
 
+#include "core/pagetreatments.h"
 #include "core/rotation.h"
 
 #include <QImage>
+#include <QList>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -27,6 +29,13 @@ struct PreparedPage
 
 // Loads, turns and fits one picture for a display of `display` pixels. Thread-safe.
 PreparedPage preparePage(const PageSource &source, const QSize &display);
+
+// The pages one picture gives with `treatments`, in reading order: its margins trimmed, a spread
+// split into its halves, each turned and fitted (enlarged only when asked). The pixels are as
+// decoded: gray, colour and tone are the encoder's business. A file that could not be read gives
+// one blank page. With the default treatments this is preparePage(). Thread-safe.
+QList<PreparedPage> preparePages(
+    const PageSource &source, const QSize &display, const PageTreatments &treatments);
 
 // Centres an image on the display by integer division (768 x 935 and 768 x 500 give (0, 217)).
 QPoint pagePlacement(const QSize &display, const QSize &image);

@@ -65,10 +65,27 @@ EncodedPage untouchedJpeg(const PageSource &source, const QSize &display)
     return page;
 }
 
+// True when the treatments may change a picture's pixels or split it.
+bool changesPixels(const PageTreatments &treatments)
+{
+    return treatments.splitSpreads != SpreadSplit::Off || treatments.trimMargins
+        || treatments.autoContrast || treatments.gamma != 1.0 || !treatments.enlarge;
+}
+
+// The page's pixels as stored: gray unless colour is kept, then the tone curve of its own levels.
+QImage finishedPixels(const QImage &image, const PageTreatments &treatments)
+{
+    QImage pixels = treatments.colour ? flattenedRgb(image) : flattenedGray(image);
+    if (treatments.autoContrast || treatments.gamma != 1.0)
+        applyToneCurve(
+            pixels, toneCurve(grayHistogram(pixels), treatments.autoContrast, treatments.gamma));
+    return pixels;
+}
+
 PictureResult makePages(const PageSource &source, const QSize &display, const PageOptions &options)
 {
     PictureResult result;
-    if (options.encoding == PageEncoding::Jpeg) {
+    if (options.encoding == PageEncoding::Jpeg && !changesPixels(options.treatments)) {
         const EncodedPage asItIs = untouchedJpeg(source, display);
         if (!asItIs.isBlank()) {
             result.readable = true;
@@ -76,12 +93,15 @@ PictureResult makePages(const PageSource &source, const QSize &display, const Pa
             return result;
         }
     }
-    const PreparedPage prepared = preparePage(source, display);
-    result.readable = prepared.readable;
-    if (prepared.image.isNull())
-        result.pages.append(EncodedPage());
-    else
-        result.pages.append(encodePage(flattenedGray(prepared.image), prepared.position, options));
+    const QList<PreparedPage> prepared = preparePages(source, display, options.treatments);
+    result.readable = prepared.constFirst().readable;
+    for (const PreparedPage &page : prepared) {
+        if (page.image.isNull())
+            result.pages.append(EncodedPage());
+        else
+            result.pages.append(
+                encodePage(finishedPixels(page.image, options.treatments), page.position, options));
+    }
     return result;
 }
 
@@ -235,7 +255,11 @@ PdfWriter::Result PdfWriter::write(const QList<PageSource> &pages, const Display
     // A document always has a page; an empty list gives one blank page.
     if (result == Result::Written && pdf.pageCount() == 0 && !pdf.appendPage(EncodedPage()))
         result = Result::Failed;
-    if (result == Result::Failed || !pdf.finish(documentInfo(targetPath)))
+    // Viewers that honour it turn the pages of a right-to-left book (manga) the other way.
+    const QByteArray catalogEntries = options.treatments.rightToLeft
+        ? QByteArrayLiteral("/ViewerPreferences << /Direction /R2L >>")
+        : QByteArray();
+    if (result == Result::Failed || !pdf.finish(documentInfo(targetPath), catalogEntries))
         return cannotWriteAll();
     file.close();
     if (!part.flushToDisk(&reason) || !part.moveOverTarget(&reason))

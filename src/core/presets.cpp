@@ -13,14 +13,24 @@ QMap<QString, Preset> builtInPresets()
         { "iRex iLiad 8\" Fullscreen", { 157.52, 1024, 768 } },
         { "Amazon Kindle 6\"", { 300, 1448, 1072 } },
         { "Amazon Kindle Paperwhite 6.8\"", { 300, 1648, 1236 } },
-        { "Amazon Kindle Paperwhite 7\"", { 300, 1680, 1264 } },
+        { "Amazon Kindle Paperwhite 7\"", { 300, 1696, 1272 } },
         { "Amazon Kindle Scribe 10.2\"", { 300, 2480, 1860 } },
+        { "Amazon Kindle Scribe (2025) 11\"", { 300, 2648, 1986 } },
         { "Kobo Clara 6\"", { 300, 1448, 1072 } },
         { "Kobo Libra 7\"", { 300, 1680, 1264 } },
         { "Kobo Sage 8\"", { 300, 1920, 1440 } },
         { "Kobo Elipsa 10.3\"", { 227, 1872, 1404 } },
         { "PocketBook InkPad 7.8\"", { 300, 1872, 1404 } },
+        { "PocketBook Verse 6\"", { 212, 1024, 758 } },
         { "reMarkable 2 10.3\"", { 226, 1872, 1404 } },
+        // Colour e-ink (Kaleido, Gallery): choosing one of these keeps pages in colour.
+        { "Amazon Kindle Colorsoft 7\"", { 300, 1696, 1272, true } },
+        { "Amazon Kindle Scribe Colorsoft 11\"", { 300, 2648, 1986, true } },
+        { "Kobo Clara Colour 6\"", { 300, 1448, 1072, true } },
+        { "Kobo Libra Colour 7\"", { 300, 1680, 1264, true } },
+        { "PocketBook InkPad Color 3 7.8\"", { 300, 1872, 1404, true } },
+        { "reMarkable Paper Pro 11.8\"", { 229, 2160, 1620, true } },
+        { "reMarkable Paper Pro Move 7.3\"", { 264, 1696, 954, true } },
     };
 
     QMap<QString, Preset> presets;

@@ -10,6 +10,7 @@ struct Preset
     double displayDpi = 0;
     int displayHeight = 0;
     int displayWidth = 0;
+    bool colour = false; // a colour screen: pages keep their colours
 };
 
 // Built-in readers by name, in the map's (code-unit) order.

@@ -1,0 +1,93 @@
+#ifndef PAGETREATMENTS_H
+#define PAGETREATMENTS_H
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <array>
+
+// Declared in core/rotation.h, which needs the settings record that holds PageTreatments.
+enum class Turn;
+
+// Whether a landscape picture becomes two pages, and which of its halves is read first.
+enum class SpreadSplit { Off, LeftToRight, RightToLeft };
+
+// "off", "ltr", "rtl": the texts of the settings file and of paginor-cli.
+QString spreadSplitToText(SpreadSplit split);
+// Any other text gives Off, and `ok` (when given) false.
+SpreadSplit spreadSplitFromText(const QString &text, bool *ok = nullptr);
+
+// How pages are made for e-ink screens. With the defaults every page is the picture as it is,
+// turned and fitted: nothing is split, cut, retoned or kept in colour.
+struct PageTreatments
+{
+    SpreadSplit splitSpreads = SpreadSplit::Off;
+    bool trimMargins = false;
+    bool autoContrast = false;
+    double gamma = 1.0; // used within minimumGamma..maximumGamma; below 1 darkens mid-tones
+    bool colour = false;
+    bool rightToLeft = false;
+    bool enlarge = true;
+
+    bool operator==(const PageTreatments &other) const;
+    bool operator!=(const PageTreatments &other) const
+    {
+        return !(*this == other);
+    }
+};
+
+constexpr double minimumGamma = 0.5;
+constexpr double maximumGamma = 2.0;
+
+// A spread is a landscape picture (wider than tall) that is not turned: a turned row is read
+// sideways as one page, so the rows marked RL or RR are never split.
+bool isSplitSpread(const QSize &size, Turn turn);
+
+// The two halves of a picture of `size`, in reading order: the left half first for
+// LeftToRight, the right half first for RightToLeft. An odd pixel goes to the right half.
+QList<QRect> spreadHalves(const QSize &size, SpreadSplit order);
+
+// The part of `image` left once uniform margins are cut. The rule, in gray levels:
+// - the border colour is the median of the outermost pixels (the frame); margins are cut only
+//   when it is near white (192 or lighter) or near black (63 or darker);
+// - a pixel matches the border when it lies within 32 levels of the border colour;
+// - a page whose pixels match for 98 % or more is mostly blank and is not cut at all;
+// - from each edge inwards, a row (or column) is margin when 99 % or more of its pixels match,
+//   so a few specks of dust do not stop the cut, but a line of text or a page number does;
+// - of the margin found, 1 % of the side (height for top and bottom, width for left and right)
+//   is kept, and at most 10 % of the side is cut.
+// Page numbers and running heads in the margin therefore usually stay, with the margin outside
+// them cut. A null image gives an empty rectangle.
+QRect trimmedArea(const QImage &image);
+
+// The size at which a picture of size `picture` is placed on a display of size `display`: the
+// largest size of its proportions that fits, at least one pixel each way. Without `enlarge`, a
+// picture that fits already keeps its own size.
+QSize fittedSize(const QSize &picture, const QSize &display, bool enlarge);
+
+// Pixel counts per gray level (0 black .. 255 white).
+using GrayHistogram = std::array<qint64, 256>;
+// A new gray level for every gray level.
+using ToneCurve = std::array<uchar, 256>;
+
+// Transparent pixels count as white, as they look on a page.
+GrayHistogram grayHistogram(const QImage &image);
+
+// The curve for a page with `histogram`. With `stretch`, the level below which the darkest
+// 0.5 % of the pixels lie becomes black and the level above which the brightest 0.5 % lie
+// becomes white, linearly in between; a page that already reaches within 3 levels of black and
+// of white keeps its levels, and so does a nearly flat one (both levels less than 32 apart), whose
+// noise would otherwise become black and white. Then the gamma (held to minimumGamma..maximumGamma)
+// maps x in 0..1 to x^(1/gamma): below 1 it darkens mid-tones, above 1 it lightens them.
+ToneCurve toneCurve(const GrayHistogram &histogram, bool stretch, double gamma);
+
+bool isIdentity(const ToneCurve &curve);
+
+// Applies the curve to every colour channel (alpha stays). Grayscale8, RGB888, RGB32 and ARGB32
+// are changed in place; other formats are converted to one of these first.
+void applyToneCurve(QImage &image, const ToneCurve &curve);
+
+#endif

@@ -1,0 +1,104 @@
+#include "testutils.h"
+
+#include "cli/clioptions.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+// The page treatments as one comparable line.
+QString describe(const PageTreatments &pages)
+{
+    return QStringLiteral("split:%1 trim:%2 contrast:%3 gamma:%4 colour:%5 rtl:%6 enlarge:%7")
+        .arg(spreadSplitToText(pages.splitSpreads))
+        .arg(int(pages.trimMargins))
+        .arg(int(pages.autoContrast))
+        .arg(pages.gamma)
+        .arg(int(pages.colour))
+        .arg(int(pages.rightToLeft))
+        .arg(int(pages.enlarge));
+}
+
+const QString defaults
+    = QStringLiteral("split:off trim:0 contrast:0 gamma:1 colour:0 rtl:0 enlarge:1");
+
+} // namespace
+
+class TestCliOptions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pageTreatments_data();
+    void pageTreatments();
+};
+
+void TestCliOptions::pageTreatments_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected"); // the treatments, or the start of the error message
+
+    const QString libraColour = QStringLiteral("Kobo Libra Colour 7\"");
+    QTest::newRow("nothing asked") << QByteArray() << QStringList() << defaults;
+    QTest::newRow("from the settings")
+        << QByteArray("SplitSpreads=ltr\nTrimMargins=true\nGamma=0.8\nEnlarge=false")
+        << QStringList() << "split:ltr trim:1 contrast:0 gamma:0.8 colour:0 rtl:0 enlarge:0";
+    QTest::newRow("every flag") << QByteArray()
+                                << QStringList({ "--split-spreads", "rtl", "--trim-margins",
+                                       "--auto-contrast", "--gamma", "0.7", "--colour",
+                                       "--right-to-left", "--no-enlarge" })
+                                << "split:rtl trim:1 contrast:1 gamma:0.7 colour:1 rtl:1 enlarge:0";
+    QTest::newRow("flag over the settings")
+        << QByteArray("SplitSpreads=rtl\nGamma=1.5")
+        << QStringList({ "--split-spreads", "off", "--gamma", "2" })
+        << "split:off trim:0 contrast:0 gamma:2 colour:0 "
+           "rtl:0 enlarge:1";
+    QTest::newRow("split follows the direction")
+        << QByteArray("SplitSpreads=ltr") << QStringList({ "--right-to-left" })
+        << "split:rtl trim:0 contrast:0 gamma:1 colour:0 rtl:1 enlarge:1";
+    QTest::newRow("a split asked for stays")
+        << QByteArray("SplitSpreads=ltr")
+        << QStringList({ "--right-to-left", "--split-spreads", "ltr" })
+        << "split:ltr trim:0 contrast:0 gamma:1 colour:0 rtl:1 enlarge:1";
+    QTest::newRow("colour preset") << QByteArray() << QStringList({ "--preset", libraColour })
+                                   << "split:off trim:0 contrast:0 gamma:1 colour:1 rtl:0 "
+                                      "enlarge:1";
+    QTest::newRow("gray preset") << QByteArray("Colour=true")
+                                 << QStringList({ "--preset", "Kobo Libra 7\"" }) << defaults;
+    QTest::newRow("colour over a gray preset")
+        << QByteArray() << QStringList({ "--preset", "Kobo Libra 7\"", "--colour" })
+        << "split:off trim:0 contrast:0 gamma:1 colour:1 rtl:0 enlarge:1";
+
+    QTest::newRow("unknown split") << QByteArray() << QStringList({ "--split-spreads", "LTR" })
+                                   << "--split-spreads takes off, ltr or rtl, not \"LTR\"";
+    QTest::newRow("gamma too high") << QByteArray() << QStringList({ "--gamma", "2.01" })
+                                    << "--gamma needs a number from 0.5 to 2.0, not \"2.01\"";
+    QTest::newRow("gamma too low") << QByteArray() << QStringList({ "--gamma", "0.4" })
+                                   << "--gamma needs a number from 0.5 to 2.0";
+    QTest::newRow("gamma no number") << QByteArray() << QStringList({ "--gamma", "dark" })
+                                     << "--gamma needs a number from 0.5 to 2.0";
+}
+
+void TestCliOptions::pageTreatments()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+
+    QTemporaryDir sandbox;
+    const QString config = TestUtils::writeFile(
+        sandbox.path(), QStringLiteral("config.ini"), "[General]\n" + settings + "\n");
+    QString error;
+    QString help;
+    const std::optional<CliOptions> options = parseCommandLine(
+        QStringList({ "paginor-cli", "--config", config, "-o", sandbox.filePath("out.pdf") })
+            + arguments + QStringList(sandbox.filePath("in.png")),
+        &error, &help);
+    QCOMPARE(options ? describe(options->pageOptions.treatments) : error.left(expected.size()),
+        expected);
+    QVERIFY(help.contains(QStringLiteral("--split-spreads <off|ltr|rtl>")));
+}
+
+PAGINOR_TEST_MAIN(TestCliOptions)
+#include "tst_clioptions.moc"

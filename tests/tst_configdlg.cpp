@@ -354,7 +354,7 @@ void TestConfigDlg::pageOrderIsShownAndStored()
     auto *caption
         = qobject_cast<QLabel *>(static_cast<QFormLayout *>(group->layout())->labelForField(box));
     QVERIFY(caption);
-    QCOMPARE(caption->text(), QStringLiteral("Page order"));
+    QCOMPARE(caption->text(), QStringLiteral("Page &order:"));
     QCOMPARE(caption->buddy(), box);
 
     QCOMPARE(box->currentText(), shown);

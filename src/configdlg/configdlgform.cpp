@@ -272,7 +272,7 @@ void ConfigDlgForm::retranslateForm(QDialog *dialog)
                                     "JPEG blurs their edges."));
     checkBoxDither->setText(tr("&Dither the 16 grays"));
     labelJpegQuality->setText(tr("JPEG &quality:"));
-    labelPageOrder->setText(tr("Page order"));
+    labelPageOrder->setText(tr("Page &order:"));
     // Each entry carries the word its order is stored under; the choice survives a new language.
     const int pageOrderIndex = comboBoxPageOrder->currentIndex();
     comboBoxPageOrder->clear();

@@ -67,12 +67,10 @@ public:
         update();
     }
 
-    double of(const uchar *bytes, int size) const
+    // In 256ths of a bit, so that a row's cost is a sum of whole numbers.
+    int operator[](uchar value) const
     {
-        double sum = 0;
-        for (int i = 0; i < size; ++i)
-            sum += bits[bytes[i]];
-        return sum;
+        return bits[value];
     }
 
     void count(const uchar *bytes, int size)
@@ -81,7 +79,7 @@ public:
             counts[bytes[i]] += 1;
         total += size;
         // The logarithms cost more than the rows they price; every few rows is close enough.
-        if (++rowsCounted % 4 == 0)
+        if (++rowsCounted % 16 == 0)
             update();
     }
 
@@ -89,11 +87,11 @@ private:
     void update()
     {
         for (int value = 0; value < 256; ++value)
-            bits[value] = float(std::log2(total / counts[value]));
+            bits[value] = int(std::lround(256 * std::log2(total / counts[value])));
     }
 
     double counts[256];
-    float bits[256];
+    int bits[256];
     double total = 0;
     int rowsCounted = 0;
 };
@@ -114,24 +112,21 @@ QByteArray pngFiltered(const uchar *rows, qsizetype stride, int height, int rowB
         const uchar *up
             = y > 0 ? rows + (y - 1) * stride : reinterpret_cast<const uchar *>(zeros.constData());
         auto *candidate = reinterpret_cast<uchar *>(candidates.data());
+        long rowCosts[5] = {};
         for (int i = 0; i < rowBytes; ++i) {
             const int left = i >= step ? row[i - step] : 0;
             const int upLeft = i >= step ? up[i - step] : 0;
-            candidate[i] = row[i];
-            candidate[rowBytes + i] = uchar(row[i] - left);
-            candidate[2 * rowBytes + i] = uchar(row[i] - up[i]);
-            candidate[3 * rowBytes + i] = uchar(row[i] - ((left + up[i]) >> 1));
-            candidate[4 * rowBytes + i] = uchar(row[i] - paeth(left, up[i], upLeft));
-        }
-        int best = 0;
-        double bestCost = costs.of(candidate, rowBytes);
-        for (int type = 1; type < 5; ++type) {
-            const double cost = costs.of(candidate + type * rowBytes, rowBytes);
-            if (cost < bestCost) {
-                bestCost = cost;
-                best = type;
+            const uchar filtered[5] = { row[i], uchar(row[i] - left), uchar(row[i] - up[i]),
+                uchar(row[i] - ((left + up[i]) >> 1)), uchar(row[i] - paeth(left, up[i], upLeft)) };
+            for (int type = 0; type < 5; ++type) {
+                candidate[type * rowBytes + i] = filtered[type];
+                rowCosts[type] += costs[filtered[type]];
             }
         }
+        int best = 0;
+        for (int type = 1; type < 5; ++type)
+            if (rowCosts[type] < rowCosts[best])
+                best = type;
         costs.count(candidate + best * rowBytes, rowBytes);
         char *target = out.data() + qsizetype(y) * (rowBytes + 1);
         target[0] = char(best);

@@ -15,7 +15,7 @@ namespace {
 
 // Rows through PNG predictors are mostly small differences, noise for the most part, with runs
 // where the picture is flat. Searching far back for repeated strings, as zlib's default strategy
-// does, finds little in them and costs up to ten times the time; run-length matches alone (Z_RLE)
+// does, finds little in them and costs up to 25 times the time; run-length matches alone (Z_RLE)
 // take a fraction of it and, measured on photos and scans, give smaller streams than any level
 // of the default or filtered strategies. Huffman codes alone are smaller still on grainy pictures
 // (by 0.7 %) but spend a bit on every pixel of a flat one, where runs cost next to nothing. With

@@ -15,6 +15,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cstring>
+#include <limits>
+
 #include <poppler-qt6.h>
 
 #ifdef Q_OS_UNIX
@@ -43,6 +46,8 @@ private slots:
     void fullDiskStopsAtTheFirstFailedWrite();
     void colourAndGrayOverWhite_data();
     void colourAndGrayOverWhite();
+    void losslessKeepsEveryPixel_data();
+    void losslessKeepsEveryPixel();
 
 private:
     QString writePdf(const QList<PageSource> &pages, const DisplayGeometry &display,
@@ -129,7 +134,7 @@ double meanDifference(const QImage &a, const QImage &b)
 
 // The first picture of a PDF at its own pixels, as poppler's pdfimages decodes it; null when
 // pdfimages is missing or finds none.
-QImage firstPicture(const QString &pdf)
+QImage firstPicture(const QString &pdf, QImage::Format format = QImage::Format_Grayscale8)
 {
     const QString pdfimages = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
     QTemporaryDir out;
@@ -141,8 +146,7 @@ QImage firstPicture(const QString &pdf)
             QStringLiteral("1"), pdf, out.filePath(QStringLiteral("image")) });
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return QImage();
-    return QImage(out.filePath(QStringLiteral("image-000.png")))
-        .convertToFormat(QImage::Format_Grayscale8);
+    return QImage(out.filePath(QStringLiteral("image-000.png"))).convertToFormat(format);
 }
 
 QImage firstPage(const QString &pdf)
@@ -480,6 +484,49 @@ void TestPdfEncodings::colourAndGrayOverWhite()
     };
     QVERIFY2(near(left, expectedLeft), qPrintable(QColor(left).name()));
     QVERIFY2(near(right, expectedRight), qPrintable(QColor(right).name()));
+}
+
+void TestPdfEncodings::losslessKeepsEveryPixel_data()
+{
+    QTest::addColumn<QImage>("pixels");
+    QTest::addColumn<qsizetype>("maxBytes");
+
+    const QSize size(768, 935);
+    const qsizetype any = std::numeric_limits<qsizetype>::max();
+    QImage flat(size, QImage::Format_Grayscale8);
+    flat.fill(200);
+    QTest::newRow("grainy photo") << flattenedGray(photo(size)) << any;
+    QTest::newRow("grainy photo in colour") << flattenedRgb(photo(size)) << any;
+    QTest::newRow("line art") << flattenedGray(lineArt(size)) << any;
+    // Runs of equal differences must cost next to nothing, not a bit per pixel.
+    QTest::newRow("flat") << flat << qsizetype(4096);
+}
+
+void TestPdfEncodings::losslessKeepsEveryPixel()
+{
+    QFETCH(QImage, pixels);
+    QFETCH(qsizetype, maxBytes);
+
+    if (!TestUtils::hasPdfImages())
+        QSKIP("pdfimages (poppler-utils) is not installed");
+    const EncodedPage encoded = encodePage(pixels, QPoint(), options(PageEncoding::Lossless));
+    QVERIFY2(encoded.data.size() <= maxBytes, qPrintable(QString::number(encoded.data.size())));
+
+    QFile file(sandbox->filePath(QStringLiteral("lossless.pdf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    PdfStream pdf(&file, pixels.size(), 72);
+    QVERIFY(pdf.begin());
+    QVERIFY(pdf.appendPage(encoded));
+    QVERIFY(pdf.finish(DocumentInfo()));
+    file.close();
+
+    const QImage stored = firstPicture(file.fileName(), pixels.format());
+    QCOMPARE(stored.size(), pixels.size());
+    for (int y = 0; y < pixels.height(); ++y)
+        QVERIFY2(memcmp(stored.constScanLine(y), pixels.constScanLine(y),
+                     size_t(pixels.width() * (pixels.format() == QImage::Format_RGB888 ? 3 : 1)))
+                == 0,
+            qPrintable(QStringLiteral("row %1").arg(y)));
 }
 
 PAGINOR_TEST_MAIN(TestPdfEncodings)

@@ -1,5 +1,7 @@
 #include "folderwalk.h"
 
+#include "core/archivereading.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QQueue>
@@ -17,6 +19,10 @@ QStringList walkFolder(
     // QDir::Hidden and QDir::System, hidden entries are left out; links show up as what they
     // point to.
     const QDir::Filters filters = QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot;
+
+    // Comic book archives are found beside the pictures, whatever patterns the caller gives.
+    const QStringList patterns
+        = namePatterns + comicArchivePatterns().split(QLatin1Char(' '), Qt::SkipEmptyParts);
 
     QStringList files;
     QQueue<QString> folders;
@@ -37,7 +43,7 @@ QStringList walkFolder(
         if (keepGoing && !keepGoing())
             return {};
         const QDir folder(folders.dequeue());
-        const QFileInfoList entries = folder.entryInfoList(namePatterns, filters, QDir::NoSort);
+        const QFileInfoList entries = folder.entryInfoList(patterns, filters, QDir::NoSort);
         for (const QFileInfo &entry : entries) {
             if (entry.isDir())
                 enqueue(entry.absoluteFilePath());

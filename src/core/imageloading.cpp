@@ -1,5 +1,8 @@
 #include "imageloading.h"
 
+#include "core/picturesource.h"
+
+#include <QBuffer>
 #include <QImageReader>
 
 #include <cstdlib>
@@ -28,6 +31,12 @@ QSize headerSize(QImageReader &reader)
     return size;
 }
 
+QSize measuredSize(QImageReader &reader)
+{
+    const QSize size = reader.canRead() ? headerSize(reader) : QSize();
+    return size.isValid() && !size.isEmpty() ? size : QSize(0, 0);
+}
+
 } // namespace
 
 void setUpImageReading()
@@ -39,9 +48,17 @@ void setUpImageReading()
 
 QSize imageSize(const QString &path)
 {
-    QImageReader reader(path);
-    const QSize size = reader.canRead() ? headerSize(reader) : QSize();
-    return size.isValid() && !size.isEmpty() ? size : QSize(0, 0);
+    PictureReader picture(path);
+    return measuredSize(picture.reader());
+}
+
+QSize imageSize(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return measuredSize(reader);
 }
 
 QList<QSize> imageSizes(const QStringList &paths, const std::function<bool()> &keepGoing)
@@ -59,7 +76,8 @@ QList<QSize> imageSizes(const QStringList &paths, const std::function<bool()> &k
 QImage loadImage(
     const QString &path, const QSize &atLeast, QSize *fullSize, Qt::TransformationMode reduction)
 {
-    QImageReader reader(path);
+    PictureReader picture(path);
+    QImageReader &reader = picture.reader();
     QSize reducedFrom;
     const bool fast = reduction == Qt::FastTransformation;
     // Below this quality the JPEG reader uses its fast IDCT and plain pixel dropping.

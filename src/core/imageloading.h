@@ -16,7 +16,10 @@ void setUpImageReading();
 
 // The picture's size as its header gives it, without decoding the pixels.
 // A file that the image readers cannot read gives QSize(0, 0).
+// `path` may be a member reference (core/picturesource.h), as everywhere a picture is read.
 QSize imageSize(const QString &path);
+// The size of the picture whose file (or its start, up to its header) `bytes` holds.
+QSize imageSize(const QByteArray &bytes);
 
 // imageSize() of each path, in order. Stops early, with fewer sizes, once `keepGoing` (when
 // given) says no.

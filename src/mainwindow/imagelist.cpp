@@ -52,10 +52,7 @@ std::optional<FoundPictures> walkWithProgress(QWidget *parent, WindowJob &job,
     const auto forgetStop = qScopeGuard([&job] { job.setStop({}); });
     watcher.setFuture(QtConcurrent::run([walk, folder, namePatterns, cancelled] {
         const auto keepGoing = [cancelled] { return !cancelled->load(); };
-        FoundPictures found;
-        found.paths = walk(folder, namePatterns, keepGoing);
-        found.sizes = imageSizes(found.paths, keepGoing);
-        return found;
+        return measurePictures(walk(folder, namePatterns, keepGoing), keepGoing);
     }));
 
     // Most searches end before the dialog would show; the window answers meanwhile all the same.
@@ -87,7 +84,7 @@ std::optional<FoundPictures> walkWithProgress(QWidget *parent, WindowJob &job,
 void MainWindow::insertImages(const QStringList &paths, const QString &skipped)
 {
     // The header is enough to learn the size; decoding every picture would take far longer.
-    insertMeasuredImages({ paths, imageSizes(paths) }, skipped);
+    insertMeasuredImages(measurePictures(paths), skipped);
 }
 
 void MainWindow::insertMeasuredImages(const FoundPictures &pictures, const QString &skipped)
@@ -95,6 +92,8 @@ void MainWindow::insertMeasuredImages(const FoundPictures &pictures, const QStri
     QString message = tr("Inserted images: %1").arg(pictures.paths.size());
     if (!skipped.isEmpty())
         message += tr("; skipped: %1").arg(skipped);
+    if (!pictures.refused.isEmpty())
+        message += tr("; not read: %1").arg(namesForStatus(pictures.refused));
     // The sizes go with the step, so that redoing it reads no header again.
     pushListCommand(new InsertRowsCommand(listCommandContext(),
         tr("Insert %n pictures", nullptr, int(pictures.paths.size())), message,
@@ -113,18 +112,20 @@ void MainWindow::addRows(const FoundPictures &pictures)
     QList<QTreeWidgetItem *> rows;
     rows.reserve(pictures.paths.size());
     for (qsizetype i = 0; i < pictures.paths.size(); ++i) {
-        const QFileInfo file(pictures.paths.at(i));
-        const QString absolutePath = file.absoluteFilePath();
+        const QString &path = pictures.paths.at(i);
+        // A member reference is kept as it is; a file is kept by its absolute path.
+        const QString source
+            = parseMemberReference(path) ? path : QFileInfo(path).absoluteFilePath();
         const QSize size = pictures.sizes.value(i);
         const RotationFlags flags = automaticRotationFlags(size, settings.autoSelect);
 
         auto *row = new SortableItem(nullptr);
-        row->setText(ColFilename, file.fileName());
+        row->setText(ColFilename, pictureName(source));
         row->setText(ColDimension, QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
         row->setText(ColOrientation, orientationText(size));
         row->setText(ColRotateLeft, flags.rotateLeft);
         row->setText(ColRotateRight, flags.rotateRight);
-        row->setText(ColPath, absolutePath);
+        row->setText(ColPath, source);
         rows.append(row);
     }
     tree->addTopLevelItems(rows);
@@ -147,12 +148,13 @@ void MainWindow::showPreview(const QString &path)
     pane->showPicture(image.isNull()
             ? QPixmap()
             : QPixmap::fromImage(image.scaled(shown, Qt::IgnoreAspectRatio, mode)),
-        path, QFileInfo(path).fileName());
+        path, pictureName(path));
 }
 
 void MainWindow::addImages()
 {
-    const QString filter = tr("Images (%1)").arg(imageFilter);
+    const QString filter
+        = tr("Images and comic archives (%1 %2)").arg(imageFilter, archiveFilePatterns());
     const QStringList files
         = QFileDialog::getOpenFileNames(this, tr("Add images"), settings.lastDirectory, filter);
     if (files.isEmpty())
@@ -189,7 +191,9 @@ std::optional<FoundPictures> MainWindow::picturesInFolder(const QString &folder)
 // one step; a cancelled folder search adds nothing, as in Open Folder.
 void MainWindow::addDroppedUrls(const QList<QUrl> &urls)
 {
-    const DroppedSources dropped = sortDroppedUrls(urls, namePatterns());
+    // Archives dropped by name are taken as Open Images takes them.
+    const DroppedSources dropped
+        = sortDroppedUrls(urls, namePatterns() + archiveFilePatterns().split(QLatin1Char(' ')));
     const QString skipped = namesForStatus(dropped.skipped);
     // Only things that are no pictures: the list, and its order, stay as they are.
     if (dropped.pictures.isEmpty() && dropped.folders.isEmpty()) {
@@ -198,13 +202,14 @@ void MainWindow::addDroppedUrls(const QList<QUrl> &urls)
         return;
     }
 
-    FoundPictures pictures { dropped.pictures, imageSizes(dropped.pictures) };
+    FoundPictures pictures = measurePictures(dropped.pictures);
     for (const QString &folder : dropped.folders) {
         const std::optional<FoundPictures> found = picturesInFolder(folder);
         if (!found)
             return;
         pictures.paths += found->paths;
         pictures.sizes += found->sizes;
+        pictures.refused += found->refused;
     }
     insertMeasuredImages(pictures, skipped);
 }

@@ -4,6 +4,7 @@
 #include "app/windowplacement.h"
 #include "core/appsettings.h"
 #include "core/lastlist.h"
+#include "core/picturesource.h"
 
 #include <QMainWindow>
 #include <QSize>
@@ -20,13 +21,6 @@ class QUndoStack;
 struct ListCommandContext;
 enum class ListChange;
 class WindowJob;
-
-// Pictures with the sizes their headers give, as a folder search finds them.
-struct FoundPictures
-{
-    QStringList paths;
-    QList<QSize> sizes;
-};
 
 class MainWindow : public QMainWindow
 {

@@ -42,14 +42,26 @@ QString write(const QString &dir, const QString &name, Kind kind, const QList<En
     return ArchiveFixtures::writeArchive(path, kind, entries) ? path : QString();
 }
 
-// Sets the size that the central directory of a ZIP claims for `member`.
+// Sets the size that the headers of a ZIP (the entry's own and the central directory's) claim
+// for `member`, leaving the data as it is.
 void claimSize(QByteArray &zip, const QByteArray &member, quint32 size)
 {
-    for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0;
-         at = zip.indexOf("PK\x01\x02", at + 4)) {
-        const quint16 nameLength = qFromLittleEndian<quint16>(zip.constData() + at + 28);
-        if (zip.mid(at + 46, nameLength) == member)
-            qToLittleEndian<quint32>(size, zip.data() + at + 24);
+    struct Header
+    {
+        const char *signature;
+        int sizeAt;
+        int nameLengthAt;
+        int nameAt;
+    };
+    for (const Header &header :
+        { Header { "PK\x03\x04", 22, 26, 30 }, Header { "PK\x01\x02", 24, 28, 46 } }) {
+        for (qsizetype at = zip.indexOf(header.signature); at >= 0;
+             at = zip.indexOf(header.signature, at + 4)) {
+            const quint16 nameLength
+                = qFromLittleEndian<quint16>(zip.constData() + at + header.nameLengthAt);
+            if (zip.mid(at + header.nameAt, nameLength) == member)
+                qToLittleEndian<quint32>(size, zip.data() + at + header.sizeAt);
+        }
     }
 }
 

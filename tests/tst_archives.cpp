@@ -1,6 +1,7 @@
 // Comic book archives read in place: member references, the pictures they give and the pages
 // written from them, compared with the same pictures in a folder.
 #include "archivefixtures.h"
+#include "hostilecorpus.h"
 #include "testutils.h"
 
 #include "core/archivereading.h"
@@ -113,6 +114,7 @@ class TestArchives : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void memberReferences_data();
     void memberReferences();
     void samePagesAsFolder_data();
@@ -123,7 +125,23 @@ private slots:
     void windowRows();
     void restoredRows();
     void commandLine();
+
+    void hostileArchives_data();
+    void hostileArchives();
+    void hostileArchivesInTheWindowAndTheTool();
+
+private:
+    QTemporaryDir hostileDir;
+    QList<HostileCorpus::HostileArchive> hostile;
 };
+
+void TestArchives::initTestCase()
+{
+    QVERIFY(hostileDir.isValid());
+    hostile = HostileCorpus::writeHostileArchives(hostileDir.path());
+    for (const HostileCorpus::HostileArchive &archive : std::as_const(hostile))
+        QVERIFY2(QFileInfo::exists(archive.path), archive.name);
+}
 
 void TestArchives::memberReferences_data()
 {
@@ -349,6 +367,87 @@ void TestArchives::commandLine()
     }
     // Bonus.zip, Chapter 01.cbt (a.png, b/1.png), Chapter 02.cbz (001, 002), Cover, Z.
     QCOMPARE(grays, QList<int>({ 160, 40, 60, 80, 100, 20, 140 }));
+}
+
+void TestArchives::hostileArchives_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < hostile.size(); ++i)
+        QTest::newRow(hostile.at(i).name) << i;
+}
+
+void TestArchives::hostileArchives()
+{
+    QFETCH(int, index);
+    const HostileCorpus::HostileArchive &archive = hostile.at(index);
+    const QString reason = archiveProblemText(archive.problem);
+    const QString fileName = QFileInfo(archive.path).fileName();
+
+    const ArchiveListing listing = listArchive(archive.path);
+    const bool wholeArchive
+        = archive.problem != ArchiveProblem::None && archive.membersRefused == 0;
+    QCOMPARE(listing.problem, wholeArchive ? archive.problem : ArchiveProblem::None);
+    QCOMPARE(listing.members.size(), archive.picturesKept);
+    QCOMPARE(listing.refused.size(), archive.membersRefused);
+    // Reading a refused entry for a page is held to the same limits as listing it.
+    for (const RefusedMember &member : listing.refused) {
+        QCOMPARE(member.problem, archive.problem);
+        ArchiveProblem problem = ArchiveProblem::None;
+        QVERIFY(readArchiveMember(archive.path, member.name, &problem).isEmpty());
+        QCOMPARE(problem, archive.problem);
+    }
+
+    // What is refused is named with its reason; the rest is read all the same.
+    const FoundPictures found = measurePictures({ archive.path });
+    if (wholeArchive)
+        QCOMPARE(found.refused, QStringList({ fileName + QStringLiteral(": ") + reason }));
+    QCOMPARE(found.refused.size(), wholeArchive ? 1 : archive.membersRefused);
+    for (const QString &refusal : found.refused)
+        QVERIFY2(refusal.startsWith(fileName) && refusal.endsWith(reason), qPrintable(refusal));
+    for (const QString &picture : found.paths)
+        QVERIFY2(!loadImage(picture).isNull(), qPrintable(pictureName(picture)));
+}
+
+void TestArchives::hostileArchivesInTheWindowAndTheTool()
+{
+    QTemporaryDir sandbox;
+    QStringList inputs
+        = { TestUtils::writeImage(sandbox.path(), QStringLiteral("good.png"), QSize(30, 40)) };
+    int pictures = 1;
+    int refusals = 0;
+    for (const HostileCorpus::HostileArchive &archive : std::as_const(hostile)) {
+        inputs << archive.path;
+        pictures += archive.picturesKept;
+        refusals += archive.problem == ArchiveProblem::None ? 0 : qMax(1, archive.membersRefused);
+    }
+
+    MainWindow window(sandbox.filePath(QStringLiteral("config.ini")));
+    window.insertImages(inputs);
+    QCOMPARE(window.findChild<QTreeWidget *>()->topLevelItemCount(), pictures);
+    const QString message = window.findChild<QStatusBar *>()->currentMessage();
+    // The first few reasons are named; the status bar counts the rest.
+    QVERIFY2(message.contains(QStringLiteral("; not read: truncated.cbz: ")
+                 + archiveProblemText(ArchiveProblem::Damaged) + QStringLiteral(", "))
+            && message.contains(QStringLiteral(", bomb.cbz \u203A bomb.bmp: ")
+                + archiveProblemText(ArchiveProblem::CompressionBomb)),
+        qPrintable(message));
+
+    const QString config = TestUtils::writeFile(sandbox.path(), QStringLiteral("config.ini"),
+        "[General]\nDisplayDpi=100\nDisplayWidth=300\nDisplayHeight=400\n");
+    const QString pdf = sandbox.filePath(QStringLiteral("out.pdf"));
+    QProcess cli;
+    cli.start(
+        QStringLiteral(PAGINOR_CLI_PATH), QStringList({ "--config", config, "-o", pdf }) + inputs);
+    QVERIFY(cli.waitForFinished(120000));
+    QCOMPARE(cli.exitCode(), 3); // written, with some pictures left out
+    const QStringList errors = QString::fromUtf8(cli.readAllStandardError())
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(errors.size(), refusals);
+    for (const QString &line : errors)
+        QVERIFY2(line.startsWith(QStringLiteral("paginor-cli: not read: ")), qPrintable(line));
+    const std::unique_ptr<Poppler::Document> document = TestUtils::openPdf(pdf);
+    QVERIFY(document);
+    QCOMPARE(document->numPages(), pictures);
 }
 
 PAGINOR_TEST_MAIN(TestArchives)

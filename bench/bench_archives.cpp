@@ -3,9 +3,10 @@
 //     bench_archives [repetitions] [pages]
 //
 // Makes `pages` (default 200) scanned comic pages (1200 x 1700, 9 JPEG : 1 PNG) into a temporary
-// folder and packs them into a CBZ as comic shops do (stored: JPEG does not compress further) and
-// into a deflated one. Prints the medians, runs of the kinds taking turns so that the machine's
-// other work falls on each alike:
+// folder and packs them into a CBZ as comic shops do (stored: JPEG does not compress further),
+// into a deflated one and into a solid CB7 (one LZMA stream: a page is reached only by
+// decompressing every page before it). Prints the medians, runs of the kinds taking turns so that
+// the machine's other work falls on each alike:
 // - adding: the time to list and measure the pictures, as Open Folder does, from the folder
 //   and from each CBZ, beside the time decoding every picture would take;
 // - the PDF job: pages per second from the folder and from each CBZ, every core, and the ratio.
@@ -46,11 +47,16 @@ double seconds(const std::function<void()> &run)
     return clock.nsecsElapsed() / 1e9;
 }
 
-bool writeCbz(const QString &path, const QStringList &pictures, bool deflate)
+enum class Packing { Stored, Deflated, SevenZip };
+
+bool writeArchive(const QString &path, const QStringList &pictures, Packing packing)
 {
     archive *a = archive_write_new();
-    bool ok = archive_write_set_format_zip(a) == ARCHIVE_OK
-        && (deflate || archive_write_set_options(a, "zip:compression=store") == ARCHIVE_OK)
+    bool ok = (packing == Packing::SevenZip ? archive_write_set_format_7zip(a)
+                                            : archive_write_set_format_zip(a))
+            == ARCHIVE_OK
+        && (packing != Packing::Stored
+            || archive_write_set_options(a, "zip:compression=store") == ARCHIVE_OK)
         && archive_write_open_filename(a, QFile::encodeName(path).constData()) == ARCHIVE_OK;
     for (const QString &picture : pictures) {
         if (!ok)
@@ -99,19 +105,23 @@ int main(int argc, char *argv[])
     const QStringList paths = makePictures(pictures, pages, QSize(1200, 1700), lineArt);
     const QString stored = folder.filePath(QStringLiteral("stored.cbz"));
     const QString deflated = folder.filePath(QStringLiteral("deflated.cbz"));
-    if (!writeCbz(stored, paths, false) || !writeCbz(deflated, paths, true)) {
+    const QString sevenZip = folder.filePath(QStringLiteral("solid.cb7"));
+    if (!writeArchive(stored, paths, Packing::Stored)
+        || !writeArchive(deflated, paths, Packing::Deflated)
+        || !writeArchive(sevenZip, paths, Packing::SevenZip)) {
         out << "could not write the archives\n";
         return 1;
     }
 
     QList<Source> sources = { { QStringLiteral("folder"), paths, {}, {}, {} },
         { QStringLiteral("CBZ, stored"), { stored }, {}, {}, {} },
-        { QStringLiteral("CBZ, deflated"), { deflated }, {}, {}, {} } };
+        { QStringLiteral("CBZ, deflated"), { deflated }, {}, {}, {} },
+        { QStringLiteral("CB7, solid"), { sevenZip }, {}, {}, {} } };
     out << pages << " pages of 1200 x 1700 line art, median of " << repetitions
         << " runs, files warm in the page cache\n";
-    out << "folder " << QFileInfo(paths.first()).absolutePath() << ": stored.cbz "
-        << QFileInfo(stored).size() / 1024 << " KB, deflated.cbz "
-        << QFileInfo(deflated).size() / 1024 << " KB\n";
+    out << "stored.cbz " << QFileInfo(stored).size() / 1024 << " KB, deflated.cbz "
+        << QFileInfo(deflated).size() / 1024 << " KB, solid.cb7 "
+        << QFileInfo(sevenZip).size() / 1024 << " KB\n";
     out.flush();
 
     const QString target = folder.filePath(QStringLiteral("out.pdf"));

@@ -5,6 +5,7 @@
 #include "testutils.h"
 
 #include "core/archivereading.h"
+#include "core/archivesession.h"
 #include "core/folderwalk.h"
 #include "core/imageloading.h"
 #include "core/lastlist.h"
@@ -22,6 +23,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QtConcurrent>
 
 #include <poppler-qt6.h>
 
@@ -119,6 +121,9 @@ private slots:
     void memberReferences();
     void samePagesAsFolder_data();
     void samePagesAsFolder();
+
+    void sessionReads_data();
+    void sessionReads();
 
     void foundByName_data();
     void foundByName();
@@ -243,6 +248,66 @@ void TestArchives::samePagesAsFolder()
         QVERIFY2(
             !TestUtils::darkArea(archivePages.at(i), 100).isEmpty(), qPrintable(members.at(i)));
         QCOMPARE(archivePages.at(i), folderPages.at(i));
+    }
+}
+
+void TestArchives::sessionReads_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QList<int>>("order"); // indexes of the members, as the reads ask for them
+    QTest::addColumn<bool>("inThreads");
+
+    const QList<int> forward = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 };
+    const QList<int> backward = { 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0 };
+    // Twice the same, a member that is not there (-1), and a jump back past what was kept.
+    const QList<int> mixed = { 3, 3, 0, -1, 11, 1, 2, 10, 4 };
+    for (const Kind kind : { Kind::Zip, Kind::SevenZip, Kind::Tar }) {
+        const QByteArray name = suffixOf(kind).toLatin1();
+        QTest::addRow("%s forward", name.constData()) << kind << forward << false;
+        QTest::addRow("%s backward", name.constData()) << kind << backward << false;
+        QTest::addRow("%s mixed", name.constData()) << kind << mixed << false;
+        QTest::addRow("%s forward, four threads", name.constData()) << kind << forward << true;
+    }
+}
+
+void TestArchives::sessionReads()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QList<int>, order);
+    QFETCH(bool, inThreads);
+
+    QTemporaryDir sandbox;
+    const QString archive = sandbox.filePath(QStringLiteral("book.") + suffixOf(kind));
+    QList<Entry> entries;
+    for (int i = 0; i < 12; ++i)
+        entries.append(grayPicture(QByteArray::number(i) + ".png", 10 * i));
+    entries.insert(5, { "ComicInfo.xml", "<ComicInfo/>" });
+    QVERIFY(writeArchive(archive, kind, entries));
+
+    const auto read = [&archive](int index) {
+        const QByteArray name = index < 0 ? "gone.png" : QByteArray::number(index) + ".png";
+        ArchiveProblem problem = ArchiveProblem::Damaged;
+        const QByteArray bytes = readArchiveMember(archive, name, &problem);
+        return qMakePair(bytes, problem);
+    };
+    QList<QPair<QByteArray, ArchiveProblem>> expected;
+    for (int index : order)
+        expected.append(read(index)); // without a session: each read on its own
+
+    const ArchiveReadingSession session;
+    const QList<QPair<QByteArray, ArchiveProblem>> withSession
+        = inThreads ? QtConcurrent::blockingMapped(order, read) : [&] {
+              QList<QPair<QByteArray, ArchiveProblem>> results;
+              for (int index : order)
+                  results.append(read(index));
+              return results;
+          }();
+    for (int i = 0; i < order.size(); ++i) {
+        const int index = order.at(i);
+        QCOMPARE(expected.at(i).second, index < 0 ? ArchiveProblem::Missing : ArchiveProblem::None);
+        if (index >= 0)
+            QCOMPARE(expected.at(i).first, entries.at(index < 5 ? index : index + 1).data);
+        QCOMPARE(withSession.at(i), expected.at(i));
     }
 }
 

@@ -177,6 +177,8 @@ QString archiveProblemText(ArchiveProblem problem)
     case ArchiveProblem::TooLarge:
         return QCoreApplication::translate("Archive", "it is larger than %1 MB")
             .arg(maxMemberBytes / (1024 * 1024));
+    case ArchiveProblem::Missing:
+        return QCoreApplication::translate("Archive", "it is no longer in the archive");
     case ArchiveProblem::CompressionBomb:
         return QCoreApplication::translate(
             "Archive", "it expands more than %1 times, as only a compression bomb does")
@@ -247,44 +249,66 @@ ArchiveListing listArchive(const QString &archivePath, const std::function<bool(
     return listing;
 }
 
-QByteArray readArchiveMember(
-    const QString &archivePath, const QByteArray &member, ArchiveProblem *problem)
+ArchiveCursor::ArchiveCursor(const QString &archivePath) :
+    handle(openArchive(archivePath).release()), archiveSize(QFileInfo(archivePath).size())
+{ }
+
+ArchiveCursor::~ArchiveCursor()
 {
-    ArchiveProblem ignored;
-    ArchiveProblem &result = problem ? *problem : ignored;
-    result = ArchiveProblem::Damaged;
-    const ArchivePtr handle = openArchive(archivePath);
-    if (!handle)
+    ArchiveFree()(handle);
+}
+
+QByteArray ArchiveCursor::readForward(
+    const QByteArray &member, ArchiveProblem *problem, const PassedEntry &passed)
+{
+    const auto fail = [this, problem](ArchiveProblem reason) {
+        // A handle that failed once is not trusted to read on.
+        ArchiveFree()(handle);
+        handle = nullptr;
+        *problem = reason;
         return QByteArray();
-    archive *a = handle.get();
+    };
+    if (!handle)
+        return fail(ArchiveProblem::Damaged);
 
     archive_entry *entry = nullptr;
-    for (int entries = 0; entries < maxArchiveEntries; ++entries) {
-        const int status = archive_read_next_header(a, &entry);
-        if (status < ARCHIVE_WARN) {
-            if (status != ARCHIVE_EOF)
-                result = headerFailure(a);
-            return QByteArray();
-        }
-        if (archive_entry_filetype(entry) != AE_IFREG || entryName(entry) != member)
+    while (entries++ < maxArchiveEntries) {
+        const int status = archive_read_next_header(handle, &entry);
+        if (status == ARCHIVE_EOF)
+            return fail(ArchiveProblem::Missing);
+        if (status < ARCHIVE_WARN)
+            return fail(headerFailure(handle));
+        if (archive_entry_filetype(entry) != AE_IFREG)
             continue;
-        if (archive_entry_is_encrypted(entry)) {
-            result = ArchiveProblem::Encrypted;
-            return QByteArray();
+        const QByteArray name = entryName(entry);
+        const bool wanted = name == member;
+        if (!wanted && (!passed || !isPictureName(baseName(name))))
+            continue;
+        if (archive_entry_is_encrypted(entry))
+            return fail(ArchiveProblem::Encrypted);
+        const ArchiveProblem refusal = entryProblem(entry, name);
+        if (refusal != ArchiveProblem::None) {
+            if (wanted)
+                return fail(refusal);
+            continue;
         }
-        result = entryProblem(entry, member);
-        if (result != ArchiveProblem::None)
-            return QByteArray();
         QByteArray bytes;
         if (archive_entry_size_is_set(entry))
             bytes.reserve(qsizetype(archive_entry_size(entry)));
         bool ended = false;
-        result = EntryReader(a, QFileInfo(archivePath).size())
-                     .readUpTo(bytes, maxMemberBytes + 1, &ended);
-        return result == ArchiveProblem::None ? bytes : QByteArray();
+        const ArchiveProblem readProblem
+            = EntryReader(handle, archiveSize).readUpTo(bytes, maxMemberBytes + 1, &ended);
+        if (readProblem == ArchiveProblem::Damaged
+            || (wanted && readProblem != ArchiveProblem::None))
+            return fail(readProblem);
+        if (wanted) {
+            *problem = ArchiveProblem::None;
+            return bytes;
+        }
+        if (readProblem == ArchiveProblem::None)
+            passed(name, std::move(bytes));
     }
-    result = ArchiveProblem::TooManyEntries;
-    return QByteArray();
+    return fail(ArchiveProblem::TooManyEntries);
 }
 
 QString comicArchivePatterns()

@@ -21,6 +21,7 @@ enum class ArchiveProblem {
     NestedArchive, // an archive inside the archive: not opened
     TooLarge, // larger than a picture may be (maxMemberBytes), as claimed or as read
     CompressionBomb, // expands far more than pictures do (maxCompressionRatio)
+    Missing, // asked for by name, and not in the archive (any more)
 };
 
 // More entries than this refuses the archive: no book has that many pages, and an archive of
@@ -67,9 +68,38 @@ struct ArchiveListing
 ArchiveListing listArchive(const QString &archivePath, const std::function<bool()> &keepGoing = {});
 
 // The bytes of entry `member`, read into memory and held to the limits above. Empty, with the
-// reason in `problem`, when it cannot be read.
+// reason in `problem`, when it cannot be read. While an ArchiveReadingSession (archivesession.h)
+// lives, the archive is kept open and read on from where the last read ended.
 QByteArray readArchiveMember(
     const QString &archivePath, const QByteArray &member, ArchiveProblem *problem = nullptr);
+
+struct archive;
+
+// An archive open for reading its entries in the order they are stored.
+class ArchiveCursor
+{
+public:
+    explicit ArchiveCursor(const QString &archivePath);
+    ~ArchiveCursor();
+    ArchiveCursor(const ArchiveCursor &) = delete;
+    ArchiveCursor &operator=(const ArchiveCursor &) = delete;
+
+    // Receives the bytes of a picture passed on the way to the one asked for.
+    using PassedEntry = std::function<void(const QByteArray &name, QByteArray &&bytes)>;
+
+    // Reads on to the entry `member` and returns its bytes, with ArchiveProblem::None in
+    // `problem`. An entry stored before the cursor's place is not seen again: it gives
+    // ArchiveProblem::Missing, as a member that is not there does. Pictures passed on the way
+    // are read and handed to `passed` when it is given, and passed over unread otherwise. After
+    // any problem the cursor reads nothing more.
+    QByteArray readForward(
+        const QByteArray &member, ArchiveProblem *problem, const PassedEntry &passed = {});
+
+private:
+    archive *handle = nullptr;
+    const qint64 archiveSize;
+    int entries = 0;
+};
 
 // Names of archive files: `*.cbz *.cbr *.cb7 *.cbt`, the comic book archives a folder search
 // finds, and the same with `*.zip *.rar *.7z *.tar`, which are taken only when picked by name.

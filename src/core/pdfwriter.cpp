@@ -1,5 +1,7 @@
 #include "pdfwriter.h"
 
+#include "core/archivesession.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -180,6 +182,9 @@ PdfWriter::Result PdfWriter::write(
 {
     unreadable.clear();
     error.clear();
+    // Archives are read on from page to page, not opened afresh for each; declared first, so
+    // that it outlives the threads that read.
+    const ArchiveReadingSession archives;
 
     const QString problem = displayGeometryProblem(display);
     if (!problem.isEmpty())

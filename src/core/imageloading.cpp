@@ -61,18 +61,6 @@ QSize imageSize(const QByteArray &bytes)
     return measuredSize(reader);
 }
 
-QList<QSize> imageSizes(const QStringList &paths, const std::function<bool()> &keepGoing)
-{
-    QList<QSize> sizes;
-    sizes.reserve(paths.size());
-    for (const QString &path : paths) {
-        if (keepGoing && !keepGoing())
-            break;
-        sizes.append(imageSize(path));
-    }
-    return sizes;
-}
-
 QImage loadImage(
     const QString &path, const QSize &atLeast, QSize *fullSize, Qt::TransformationMode reduction)
 {

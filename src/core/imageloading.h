@@ -21,10 +21,6 @@ QSize imageSize(const QString &path);
 // The size of the picture whose file (or its start, up to its header) `bytes` holds.
 QSize imageSize(const QByteArray &bytes);
 
-// imageSize() of each path, in order. Stops early, with fewer sizes, once `keepGoing` (when
-// given) says no.
-QList<QSize> imageSizes(const QStringList &paths, const std::function<bool()> &keepGoing = {});
-
 // Decodes the picture at device pixel ratio 1, whatever its file name says (page@2x.png).
 // When `atLeast` is valid and the reader can decode at a reduced size (JPEG), the result may be
 // smaller than the picture but never smaller than the largest size of its aspect that fits

@@ -23,6 +23,7 @@
 #include <QTreeWidget>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -160,7 +161,8 @@ void MainWindow::addImages()
     if (files.isEmpty())
         return;
     settings.lastDirectory = QFileInfo(files.first()).absolutePath();
-    insertImages(files);
+    if (const std::optional<FoundPictures> found = picturesInFiles(files))
+        insertMeasuredImages(*found);
 }
 
 void MainWindow::addFolder()
@@ -187,6 +189,18 @@ std::optional<FoundPictures> MainWindow::picturesInFolder(const QString &folder)
         this, job, folderWalk ? folderWalk : FolderWalk(walkFolder), folder, namePatterns());
 }
 
+std::optional<FoundPictures> MainWindow::picturesInFiles(const QStringList &files)
+{
+    // Headers of picture files are read in a moment; an archive may have to be decompressed
+    // through (a solid 7z), which is left to the worker as a folder search is.
+    if (std::none_of(files.cbegin(), files.cend(), isArchiveFileName))
+        return measurePictures(files);
+    WindowJob job(currentJob, this, form);
+    const FolderWalk given = [files](const QString &, const QStringList &,
+                                 const std::function<bool()> &) { return files; };
+    return walkWithProgress(this, job, given, QString(), {});
+}
+
 // Files and folders dropped on the list are added as Open Images and Open Folder add them, in
 // one step; a cancelled folder search adds nothing, as in Open Folder.
 void MainWindow::addDroppedUrls(const QList<QUrl> &urls)
@@ -202,7 +216,10 @@ void MainWindow::addDroppedUrls(const QList<QUrl> &urls)
         return;
     }
 
-    FoundPictures pictures = measurePictures(dropped.pictures);
+    std::optional<FoundPictures> files = picturesInFiles(dropped.pictures);
+    if (!files)
+        return;
+    FoundPictures pictures = *files;
     for (const QString &folder : dropped.folders) {
         const std::optional<FoundPictures> found = picturesInFolder(folder);
         if (!found)

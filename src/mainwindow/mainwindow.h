@@ -71,6 +71,9 @@ private:
     // The pictures in a folder tree as Open Folder finds them; nothing when the search is
     // cancelled.
     std::optional<FoundPictures> picturesInFolder(const QString &folder);
+    // The pictures of files picked by name, archives opened; nothing when reading the archives
+    // is cancelled.
+    std::optional<FoundPictures> picturesInFiles(const QStringList &files);
     QStringList namePatterns() const;
 
     void setUpListEditing();

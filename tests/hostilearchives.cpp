@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QtEndian>
 
 namespace HostileCorpus {
@@ -30,9 +31,10 @@ QByteArray goodPicture()
 // Noise compresses badly, so that cutting the archive cuts into its pictures.
 QByteArray noise(int size)
 {
+    QRandomGenerator random(12);
     QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 7919 + (i >> 3) * 104729) & 0xff);
+    for (char &byte : bytes)
+        byte = char(random.bounded(256));
     return bytes;
 }
 

@@ -4,9 +4,10 @@
 //
 // Makes `pages` (default 200) scanned comic pages (1200 x 1700, 9 JPEG : 1 PNG) into a temporary
 // folder and packs them into a CBZ as comic shops do (stored: JPEG does not compress further),
-// into a deflated one and into a solid CB7 (one LZMA stream: a page is reached only by
-// decompressing every page before it). Prints the medians, runs of the kinds taking turns so that
-// the machine's other work falls on each alike:
+// into a deflated one, a deflated one stored out of name order (as `zip -r` stores a folder in
+// the order the file system lists it) and into a solid CB7 (one LZMA stream: a page is reached only
+// by decompressing every page before it). Prints the medians, runs of the kinds taking turns so
+// that the machine's other work falls on each alike:
 // - adding: the time to list and measure the pictures, as Open Folder does, from the folder
 //   and from each CBZ, beside the time decoding every picture would take;
 // - the PDF job: pages per second from the folder and from each CBZ, every core, and the ratio.
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -105,9 +107,13 @@ int main(int argc, char *argv[])
     const QStringList paths = makePictures(pictures, pages, QSize(1200, 1700), lineArt);
     const QString stored = folder.filePath(QStringLiteral("stored.cbz"));
     const QString deflated = folder.filePath(QStringLiteral("deflated.cbz"));
+    const QString shuffled = folder.filePath(QStringLiteral("shuffled.cbz"));
+    QStringList shuffledPaths = paths;
+    std::shuffle(shuffledPaths.begin(), shuffledPaths.end(), std::mt19937(7));
     const QString sevenZip = folder.filePath(QStringLiteral("solid.cb7"));
     if (!writeArchive(stored, paths, Packing::Stored)
         || !writeArchive(deflated, paths, Packing::Deflated)
+        || !writeArchive(shuffled, shuffledPaths, Packing::Deflated)
         || !writeArchive(sevenZip, paths, Packing::SevenZip)) {
         out << "could not write the archives\n";
         return 1;
@@ -116,6 +122,7 @@ int main(int argc, char *argv[])
     QList<Source> sources = { { QStringLiteral("folder"), paths, {}, {}, {} },
         { QStringLiteral("CBZ, stored"), { stored }, {}, {}, {} },
         { QStringLiteral("CBZ, deflated"), { deflated }, {}, {}, {} },
+        { QStringLiteral("CBZ, shuffled"), { shuffled }, {}, {}, {} },
         { QStringLiteral("CB7, solid"), { sevenZip }, {}, {}, {} } };
     out << pages << " pages of 1200 x 1700 line art, median of " << repetitions
         << " runs, files warm in the page cache\n";
@@ -158,14 +165,14 @@ int main(int argc, char *argv[])
 
     const double folderRate = pages / median(sources.first().pdfSeconds);
     out << QStringLiteral("\n%1 %2 %3 %4\n")
-               .arg("source", 14)
+               .arg("source", 15)
                .arg("add ms", 9)
                .arg("PDF pages/s", 12)
                .arg("vs folder", 10);
     for (const Source &source : std::as_const(sources)) {
         const double rate = pages / median(source.pdfSeconds);
         out << QStringLiteral("%1 %2 %3 %4\n")
-                   .arg(source.name, 14)
+                   .arg(source.name, 15)
                    .arg(1000 * median(source.addSeconds), 9, 'f', 1)
                    .arg(rate, 12, 'f', 2)
                    .arg(rate / folderRate, 10, 'f', 3);

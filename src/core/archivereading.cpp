@@ -150,6 +150,16 @@ bool isPictureName(const QString &fileName)
     return QDir::match(patterns, fileName);
 }
 
+// ZIP finds each entry from its directory and plain tar steps over an entry's data, so an entry
+// passed over costs nothing to reach again; in a 7z or RAR archive, or a compressed tar, it is
+// decompressed all the same.
+bool skippingIsCheap(archive *a)
+{
+    const int format = archive_format(a) & ARCHIVE_FORMAT_BASE_MASK;
+    return format == ARCHIVE_FORMAT_ZIP
+        || (format == ARCHIVE_FORMAT_TAR && archive_filter_code(a, 0) == ARCHIVE_FILTER_NONE);
+}
+
 ArchiveProblem headerFailure(archive *a)
 {
     return archive_read_has_encrypted_entries(a) > 0 ? ArchiveProblem::Encrypted
@@ -282,7 +292,7 @@ QByteArray ArchiveCursor::readForward(
             continue;
         const QByteArray name = entryName(entry);
         const bool wanted = name == member;
-        if (!wanted && (!passed || !isPictureName(baseName(name))))
+        if (!wanted && (!passed || skippingIsCheap(handle) || !isPictureName(baseName(name))))
             continue;
         if (archive_entry_is_encrypted(entry))
             return fail(ArchiveProblem::Encrypted);

@@ -89,8 +89,9 @@ public:
 
     // Reads on to the entry `member` and returns its bytes, with ArchiveProblem::None in
     // `problem`. An entry stored before the cursor's place is not seen again: it gives
-    // ArchiveProblem::Missing, as a member that is not there does. Pictures passed on the way
-    // are read and handed to `passed` when it is given, and passed over unread otherwise. After
+    // ArchiveProblem::Missing, as a member that is not there does. Where passing an entry costs
+    // its decompression all the same (7z, RAR, a compressed tar), pictures passed on the way are
+    // read and handed to `passed` when it is given; otherwise they are passed over unread. After
     // any problem the cursor reads nothing more.
     QByteArray readForward(
         const QByteArray &member, ArchiveProblem *problem, const PassedEntry &passed = {});

@@ -1,6 +1,9 @@
 #include "archivefixtures.h"
 
+#include <QBuffer>
+#include <QColor>
 #include <QFile>
+#include <QImage>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -64,6 +67,17 @@ bool writeArchive(const QString &path, Kind kind, const QList<Entry> &entries)
             return false;
     }
     return archive_write_close(a) == ARCHIVE_OK;
+}
+
+Entry grayPicture(const QByteArray &name, int gray, const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(gray, gray, gray));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return { name, bytes };
 }
 
 QString suffixOf(Kind kind)

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSize>
 #include <QString>
 
 // Archives written with libarchive's own writer, the way comic archives are made.
@@ -26,6 +27,10 @@ struct Entry
 // Writes the entries, in the order given, into an archive at `path`; false when libarchive
 // refuses.
 bool writeArchive(const QString &path, Kind kind, const QList<Entry> &entries);
+
+// A PNG of `size` in one gray level, as an entry named `name`: the page it gives tells which
+// entry it was.
+Entry grayPicture(const QByteArray &name, int gray, const QSize &size = QSize(30, 40));
 
 // The archive's file name suffix for a kind: "cbz", "cb7" or "cbt".
 QString suffixOf(Kind kind);

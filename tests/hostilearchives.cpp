@@ -3,9 +3,7 @@
 #include "hostilecorpus.h"
 #include "testutils.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QImage>
 #include <QRandomGenerator>
 #include <QtEndian>
 
@@ -15,18 +13,6 @@ namespace {
 
 using ArchiveFixtures::Entry;
 using ArchiveFixtures::Kind;
-
-// A small PNG that decodes: the picture an archive made to do harm hides beside its trap.
-QByteArray goodPicture()
-{
-    QImage image(QSize(30, 40), QImage::Format_RGB32);
-    image.fill(QColor(40, 40, 40));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return bytes;
-}
 
 // Noise compresses badly, so that cutting the archive cuts into its pictures.
 QByteArray noise(int size)
@@ -71,7 +57,8 @@ void claimSize(QByteArray &zip, const QByteArray &member, quint32 size)
 
 QList<HostileArchive> writeHostileArchives(const QString &dir)
 {
-    const QByteArray picture = goodPicture();
+    // A small PNG that decodes: the picture an archive made to do harm hides beside its trap.
+    const QByteArray picture = ArchiveFixtures::grayPicture("good.png", 40).data;
     QList<HostileArchive> archives;
 
     const QString whole = write(dir, QStringLiteral("truncated.cbz"), Kind::Zip,

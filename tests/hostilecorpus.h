@@ -1,6 +1,8 @@
 #ifndef HOSTILECORPUS_H
 #define HOSTILECORPUS_H
 
+#include "core/archivereading.h"
+
 #include <QList>
 #include <QRect>
 #include <QSize>
@@ -56,6 +58,23 @@ QStringList writeTree(const QString &kind, const QString &root);
 
 // A 200 x 150 PNG of dark noise: it compresses badly, so its page takes room in a PDF.
 QString writeNoisyPicture(const QString &dir, const QString &name);
+
+// An archive of the corpus, what reading it must say, and what must be kept of it.
+struct HostileArchive
+{
+    const char *name;
+    QString path;
+    // The reason for refusing it, or one of its entries; None when nothing is refused.
+    ArchiveProblem problem;
+    int picturesKept; // pictures that are read all the same
+    int membersRefused; // entries refused with the reason (the whole archive counts as none)
+};
+
+// Archives written into `dir`: one cut in half, one that is no archive (garbage.cbr), one behind
+// a password, one whose entry claims 3 GB, a compression bomb (16 MB of zeros), 100,000 tiny
+// pictures, names with "../" and absolute names, archives inside an archive and entries that are
+// no pictures. Each holds good pictures beside its trap where the trap is one entry.
+QList<HostileArchive> writeHostileArchives(const QString &dir);
 
 // A config.ini with absurd values, and the word the refusal of its display names (empty when
 // the display it gives can be written).

@@ -1,7 +1,9 @@
+#include "archivefixtures.h"
 #include "testutils.h"
 
 #include "core/folderwalk.h"
 #include "core/imageloading.h"
+#include "core/picturesource.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,6 +107,13 @@ void TestFolderWalk::findsEveryReadableFormat_data()
     QTest::newRow("TIF") << "SCAN.TIF" << QByteArray("tiff") << true;
     QTest::newRow("webp") << "page.webp" << QByteArray("webp") << true;
     QTest::newRow("WEBP") << "Page.WebP" << QByteArray("webp") << true;
+    // Comic archives by their comic names; plain archives are rarely comics.
+    QTest::newRow("cbz") << "Chapter 01.cbz" << QByteArray("archive") << true;
+    QTest::newRow("CBR") << "CHAPTER.CBR" << QByteArray("archive") << true;
+    QTest::newRow("cb7") << "chapter.cb7" << QByteArray("archive") << true;
+    QTest::newRow("cbt") << "chapter.cbt" << QByteArray("archive") << true;
+    QTest::newRow("zip") << "photos.zip" << QByteArray("archive") << false;
+    QTest::newRow("7z") << "backup.7z" << QByteArray("archive") << false;
     QTest::newRow("text") << "notes.txt" << QByteArray() << false;
     QTest::newRow("webp backup") << "page.webp.bak" << QByteArray() << false;
 }
@@ -117,15 +126,23 @@ void TestFolderWalk::findsEveryReadableFormat()
 
     const QSize size(8, 6);
     makeFolder("pictures");
+    const bool archive = format == "archive";
     if (format.isEmpty())
         makeFile("pictures/" + name);
+    else if (archive)
+        // A ZIP whatever the name says: the reader goes by the content.
+        QVERIFY(ArchiveFixtures::writeArchive(sandbox->filePath("pictures/" + name),
+            ArchiveFixtures::Kind::Zip, { ArchiveFixtures::grayPicture("1.png", 128, size) }));
     else
         TestUtils::writeImage(sandbox->filePath("pictures"), name, size, Qt::gray, format);
 
     const QStringList walked = walk("pictures");
     QCOMPARE(walked, found ? QStringList { "pictures/" + name } : QStringList());
     // What is found, the installed readers read.
-    if (found)
+    if (found && archive)
+        QCOMPARE(
+            measurePictures({ sandbox->filePath(walked.first()) }).sizes, QList<QSize> { size });
+    else if (found)
         QCOMPARE(imageSize(sandbox->filePath(walked.first())), size);
 }
 

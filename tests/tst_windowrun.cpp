@@ -333,6 +333,8 @@ void TestWindowRun::saveDialogSuggestsAName_data()
                                              << "chapter01.pdf";
     QTest::newRow("archive of the first row") << "vol2.cbz/p1.png"
                                               << "vol2.pdf";
+    QTest::newRow("member of an archive read in place") << "vol3.cbz"
+                                                        << "vol3.pdf";
     QTest::newRow("empty list") << ""
                                 << "book.pdf";
 }
@@ -346,6 +348,9 @@ void TestWindowRun::saveDialogSuggestsAName()
         // An archive is a file that holds the pages.
         TestUtils::writeFile(sandbox->path(), QStringLiteral("vol2.cbz"), "PK");
         addRow(sandbox->filePath(firstRow));
+    } else if (firstRow == QLatin1String("vol3.cbz")) {
+        addRow(memberReference(
+            TestUtils::writeFile(sandbox->path(), firstRow, "PK"), QByteArrayLiteral("p1.png")));
     } else if (!firstRow.isEmpty()) {
         addRow(picture(firstRow));
         addRow(picture(QStringLiteral("other/p2.png")));

@@ -1,5 +1,6 @@
 #include "cli/clioptions.h"
 
+#include "core/archivereading.h"
 #include "core/folderwalk.h"
 #include "core/presets.h"
 #include "core/settingsfile.h"
@@ -106,9 +107,9 @@ std::optional<CliOptions> parseCommandLine(
     parser.setApplicationDescription(
         QStringLiteral("Turns pictures into one PDF laid out for an e-book reader's display: "
                        "one picture a page, turned as asked, fitted and centred.\n"
-                       "INPUT is any mix of picture files and folders; a folder is searched "
-                       "with all folders below it for %1.")
-            .arg(imageFilterPatterns())
+                       "INPUT is any mix of picture files, archives (%1) and folders; a folder "
+                       "is searched with all folders below it for %2 %3.")
+            .arg(archiveFilePatterns(), imageFilterPatterns(), comicArchivePatterns())
         + QLatin1String(exitStatusHelp));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
@@ -180,7 +181,7 @@ std::optional<CliOptions> parseCommandLine(
             QStringLiteral("No progress on standard error.") },
     });
     parser.addPositionalArgument(QStringLiteral("INPUT"),
-        QStringLiteral("Picture files and folders."), QStringLiteral("INPUT..."));
+        QStringLiteral("Picture files, archives and folders."), QStringLiteral("INPUT..."));
     *helpText = parser.helpText();
 
     CliOptions options;

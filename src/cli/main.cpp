@@ -3,6 +3,7 @@
 #include "cli/picturecollection.h"
 #include "core/imageloading.h"
 #include "core/pdfwriter.h"
+#include "core/picturesource.h"
 
 #include <QGuiApplication>
 
@@ -84,6 +85,11 @@ int main(int argc, char *argv[])
         return ExitUsage;
     }
 
+    // Archives give their pictures here; those refused are named and left out, as in the window.
+    const FoundPictures found = measurePictures(pictures);
+    for (const QString &refusal : found.refused)
+        printTo(stderr, QStringLiteral("paginor-cli: not read: %1\n").arg(refusal));
+
     PdfWriter writer;
     writer.setThreadCount(options->jobs);
     if (!options->quiet && standardErrorIsTerminal())
@@ -93,7 +99,7 @@ int main(int argc, char *argv[])
                 printTo(stderr, QStringLiteral("\n"));
         });
 
-    const PdfWriter::Result result = writer.write(pageSources(pictures, options->landscapeRule),
+    const PdfWriter::Result result = writer.write(pageSources(found, options->landscapeRule),
         options->display, options->output, options->pageOptions);
     if (result != PdfWriter::Result::Written) {
         printTo(stderr, QStringLiteral("paginor-cli: %1\n").arg(writer.errorString()));
@@ -102,6 +108,7 @@ int main(int argc, char *argv[])
     const QStringList unreadable = writer.unreadableFiles();
     for (const QString &path : unreadable)
         printTo(stderr,
-            QStringLiteral("paginor-cli: could not read \"%1\"; its page is blank.\n").arg(path));
-    return unreadable.isEmpty() ? ExitWritten : ExitSomeUnreadable;
+            QStringLiteral("paginor-cli: could not read \"%1\"; its page is blank.\n")
+                .arg(picturePathForDisplay(path)));
+    return unreadable.isEmpty() && found.refused.isEmpty() ? ExitWritten : ExitSomeUnreadable;
 }

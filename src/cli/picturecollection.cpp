@@ -1,7 +1,6 @@
 #include "cli/picturecollection.h"
 
 #include "core/folderwalk.h"
-#include "core/imageloading.h"
 #include "core/nameorder.h"
 #include "core/rotation.h"
 
@@ -65,13 +64,13 @@ QStringList collectPictures(
     return pictures.paths;
 }
 
-QList<PageSource> pageSources(const QStringList &pictures, AutoSelectMode landscapeRule)
+QList<PageSource> pageSources(const FoundPictures &pictures, AutoSelectMode landscapeRule)
 {
     QList<PageSource> pages;
-    pages.reserve(pictures.size());
-    for (const QString &path : pictures) {
-        const RotationFlags flags = automaticRotationFlags(imageSize(path), landscapeRule);
-        pages.append({ path, turnFromFlags(flags.rotateLeft, flags.rotateRight) });
+    pages.reserve(pictures.paths.size());
+    for (qsizetype i = 0; i < pictures.paths.size(); ++i) {
+        const RotationFlags flags = automaticRotationFlags(pictures.sizes.value(i), landscapeRule);
+        pages.append({ pictures.paths.at(i), turnFromFlags(flags.rotateLeft, flags.rotateRight) });
     }
     return pages;
 }

@@ -3,18 +3,19 @@
 
 #include "core/appsettings.h"
 #include "core/pagerenderer.h"
+#include "core/picturesource.h"
 
 #include <QStringList>
 
-// The pictures named by the command line: files as given, folders walked as Open Folder walks
-// them. All are put in `order`, as the window orders rows, or with `keepOrder` left in the order
-// given (each folder's pictures in `order` at its place). Inputs that do not exist are returned
-// in `missing` and left out.
+// The pictures named by the command line: files (and archives) as given, folders walked as Open
+// Folder walks them. All are put in `order`, as the window orders rows, or with `keepOrder` left
+// in the order given (each folder's pictures in `order` at its place). Inputs that do not exist
+// are returned in `missing` and left out.
 QStringList collectPictures(
     const QStringList &inputs, bool keepOrder, PageOrder order, QStringList *missing);
 
-// One page per picture, turned by the automatic rule for landscape pictures, as the window
-// marks rows when pictures are added.
-QList<PageSource> pageSources(const QStringList &pictures, AutoSelectMode landscapeRule);
+// One page per measured picture (measurePictures() opens the archives among them), turned by
+// the automatic rule for landscape pictures, as the window marks rows when pictures are added.
+QList<PageSource> pageSources(const FoundPictures &pictures, AutoSelectMode landscapeRule);
 
 #endif

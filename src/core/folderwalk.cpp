@@ -1,5 +1,7 @@
 #include "folderwalk.h"
 
+#include "core/archivereading.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QQueue>
@@ -20,6 +22,10 @@ QStringList walkFolder(
     // point to.
     const QDir::Filters filters = QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot;
 
+    // Comic book archives are found beside the pictures, whatever patterns the caller gives.
+    const QStringList patterns
+        = namePatterns + comicArchivePatterns().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+
     QStringList files;
     QQueue<QString> folders;
     // Real locations of the folders queued so far: a link back to an ancestor (or a second link
@@ -39,7 +45,7 @@ QStringList walkFolder(
         if (keepGoing && !keepGoing())
             return {};
         const QDir folder(folders.dequeue());
-        const QFileInfoList entries = folder.entryInfoList(namePatterns, filters, QDir::NoSort);
+        const QFileInfoList entries = folder.entryInfoList(patterns, filters, QDir::NoSort);
         for (const QFileInfo &entry : entries) {
             if (entry.isDir())
                 enqueue(entry.absoluteFilePath());

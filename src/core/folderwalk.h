@@ -9,10 +9,10 @@
 QString imageFilterPatterns();
 
 // Breadth-first walk of a folder tree, collecting the files whose names match `namePatterns`
-// (case-insensitive). Hidden entries are skipped, links are followed under their own path,
-// and a folder whose real location was walked already is not walked again, so link loops end.
-// `keepGoing` is asked between folders; when it returns false the walk stops and returns
-// an empty list.
+// (case-insensitive), and the comic book archives (comicArchivePatterns()). Hidden entries are
+// skipped, links are followed under their own path, and a folder whose real location was walked
+// already is not walked again, so link loops end. `keepGoing` is asked between folders; when it
+// returns false the walk stops and returns an empty list.
 QStringList walkFolder(const QString &root, const QStringList &namePatterns,
     const std::function<bool()> &keepGoing = {});
 

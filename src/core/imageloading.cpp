@@ -1,8 +1,9 @@
 #include "imageloading.h"
 
 #include "core/jpegcodec.h"
+#include "core/picturesource.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QImageReader>
 #include <QTransform>
 
@@ -58,6 +59,15 @@ QImage orientedAsTagged(QImage image, QImageIOHandler::Transformations orientati
     return image;
 }
 
+// The size as the picture is shown, upright; QSize(0, 0) when the readers cannot read it.
+QSize measuredSize(QImageReader &reader)
+{
+    const QSize size = reader.canRead() ? headerSize(reader) : QSize();
+    if (!size.isValid() || size.isEmpty())
+        return QSize(0, 0);
+    return turnedByTag(reader) ? size.transposed() : size;
+}
+
 } // namespace
 
 void setUpImageReading()
@@ -75,32 +85,24 @@ void setUpImageReading()
 
 QSize imageSize(const QString &path)
 {
-    QImageReader reader(path);
-    if (!reader.canRead())
-        return QSize(0, 0);
-    const QSize size = headerSize(reader);
-    if (!size.isValid() || size.isEmpty())
-        return QSize(0, 0);
-    // The size as the picture is shown, upright.
-    return turnedByTag(reader) ? size.transposed() : size;
+    PictureReader picture(path);
+    return measuredSize(picture.reader());
 }
 
-QList<QSize> imageSizes(const QStringList &paths, const std::function<bool()> &keepGoing)
+QSize imageSize(const QByteArray &bytes)
 {
-    QList<QSize> sizes;
-    sizes.reserve(paths.size());
-    for (const QString &path : paths) {
-        if (keepGoing && !keepGoing())
-            break;
-        sizes.append(imageSize(path));
-    }
-    return sizes;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return measuredSize(reader);
 }
 
 QImage loadImage(
     const QString &path, const QSize &atLeast, QSize *fullSize, Qt::TransformationMode reduction)
 {
-    QImageReader reader(path);
+    PictureReader picture(path);
+    QImageReader &reader = picture.reader();
     // Pictures are shown upright as their EXIF orientation says; sizes below are as shown, except
     // the reader's scaled size, which applies to the stored pixels before they are turned.
     reader.setAutoTransform(true);
@@ -142,7 +144,8 @@ QSize fittedSize(const QSize &full, const QSize &box)
 
 QImage loadPageImage(const QString &path, const QSize &box, QSize *fullSize)
 {
-    QImageReader reader(path);
+    PictureReader picture(path);
+    QImageReader &reader = picture.reader();
     const QSize full = headerSize(reader);
     if (exceedsAllocationLimit(full))
         return QImage();
@@ -160,14 +163,11 @@ QImage loadPageImage(const QString &path, const QSize &box, QSize *fullSize)
             && (reduced(reduction).width() < fitted.width()
                 || reduced(reduction).height() < fitted.height()))
             reduction /= 2;
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QImage image
-                = orientedAsTagged(decodeJpeg(file.readAll(), reduction), reader.transformation());
-            if (!image.isNull()) {
-                *fullSize = turnedByTag(reader) ? full.transposed() : full;
-                return image;
-            }
+        const QImage image = orientedAsTagged(
+            decodeJpeg(picture.encodedBytes(), reduction), reader.transformation());
+        if (!image.isNull()) {
+            *fullSize = turnedByTag(reader) ? full.transposed() : full;
+            return image;
         }
     }
     // Anything the JPEG decoder above does not take goes through Qt's readers, in full.

@@ -18,11 +18,10 @@ void setUpImageReading();
 // turned upright by its EXIF orientation (a photo stored 4000 x 3000 and tagged to be turned a
 // quarter is 3000 x 4000).
 // A file that the image readers cannot read gives QSize(0, 0).
+// `path` may be a member reference (core/picturesource.h), as everywhere a picture is read.
 QSize imageSize(const QString &path);
-
-// imageSize() of each path, in order. Stops early, with fewer sizes, once `keepGoing` (when
-// given) says no.
-QList<QSize> imageSizes(const QStringList &paths, const std::function<bool()> &keepGoing = {});
+// The size of the picture whose file (or its start, up to its header) `bytes` holds.
+QSize imageSize(const QByteArray &bytes);
 
 // Decodes the picture at device pixel ratio 1, whatever its file name says (page@2x.png), and
 // upright as its EXIF orientation says; `atLeast` and `fullSize` are sizes as shown.

@@ -1,5 +1,7 @@
 #include "listsources.h"
 
+#include "core/picturesource.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -26,7 +28,7 @@ QString folderToShow(const QString &source)
 {
     if (source.isEmpty())
         return QString();
-    const QFileInfo file(source);
+    const QFileInfo file(pictureFile(source));
     QFileInfo part = file;
     while (!part.exists()) {
         const QString parent = part.absolutePath();

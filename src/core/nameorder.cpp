@@ -35,12 +35,19 @@ std::optional<PageOrder> pageOrderFromText(const QString &text)
     return std::nullopt;
 }
 
+QString pictureMemberMark()
+{
+    return QStringLiteral(" \u203A ");
+}
+
 PageKey pageKeyOfListedName(const QString &listedName)
 {
-    const qsizetype slash = listedName.lastIndexOf(QLatin1Char('/'));
+    // A member's own name (which may hold folders) is left out: the archive's order stands.
+    const QString file = listedName.section(pictureMemberMark(), 0, 0);
+    const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
     if (slash < 0)
-        return { QString(), listedName };
-    return { listedName.left(slash), listedName.mid(slash + 1) };
+        return { QString(), file };
+    return { file.left(slash), file.mid(slash + 1) };
 }
 
 QString listedName(const QString &path, const QString &root, PageOrder order)

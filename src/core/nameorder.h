@@ -33,7 +33,11 @@ struct PageKey
     QString fileName;
 };
 
-// The key of a row whose name cell reads `listedName` ("001.png", or "ch01/001.png").
+// What stands between an archive's name and a member's in a row's name: " › ".
+QString pictureMemberMark();
+
+// The key of a row whose name cell reads `listedName` ("001.png", "ch01/001.png", or
+// "ch01/Chapter 01.cbz › 001.jpg": the pictures of an archive sort as the archive).
 PageKey pageKeyOfListedName(const QString &listedName);
 
 // The name a row shows for the picture at `path` found in a search of `root` (empty: chosen by

@@ -1,10 +1,12 @@
 #include "pdfwriter.h"
 
+#include "core/archivesession.h"
 #include "core/imageloading.h"
 #include "core/jpegcodec.h"
 #include "core/pageencoder.h"
 #include "core/partfile.h"
 #include "core/pdfstream.h"
+#include "core/picturesource.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -44,18 +46,16 @@ EncodedPage untouchedJpeg(const PageSource &source, const QSize &display)
 {
     if (source.turn != Turn::None)
         return EncodedPage();
-    QImageReader reader(source.path);
+    PictureReader picture(source.path);
+    QImageReader &reader = picture.reader();
     const QSize size = reader.size();
     // A picture turned by its EXIF orientation would stand sideways: PDF readers ignore the tag.
     if (reader.format() != "jpeg" || reader.imageFormat() != QImage::Format_Grayscale8
         || reader.transformation() != QImageIOHandler::TransformationNone || size.isEmpty()
         || fittedSize(size, display) != size)
         return EncodedPage();
-    QFile file(source.path);
-    if (!file.open(QIODevice::ReadOnly))
-        return EncodedPage();
     EncodedPage page;
-    page.data = file.readAll();
+    page.data = picture.encodedBytes();
     const JpegHeader header = readJpegHeader(page.data);
     if (header.components != 1 || header.size != size)
         return EncodedPage();
@@ -151,6 +151,9 @@ PdfWriter::Result PdfWriter::write(const QList<PageSource> &pages, const Display
 {
     unreadable.clear();
     error.clear();
+    // Archives are read on from page to page, not opened afresh for each; declared first, so
+    // that it outlives the threads that read.
+    const ArchiveReadingSession archives;
 
     const QString problem = displayGeometryProblem(display);
     if (!problem.isEmpty())

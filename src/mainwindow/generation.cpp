@@ -3,6 +3,7 @@
 
 #include "core/displaygeometry.h"
 #include "core/pdfwriter.h"
+#include "core/picturesource.h"
 #include "core/rotation.h"
 #include "items/sortableitem.h"
 #include "mainwindow/mainwindowform.h"
@@ -47,7 +48,9 @@ QString suggestedPdfName(const QTreeWidget *tree)
 {
     QString name;
     if (const QTreeWidgetItem *first = tree->topLevelItem(0)) {
-        const QFileInfo holder(QFileInfo(first->text(ColPath)).path());
+        const QString source = first->text(ColPath);
+        const QString file = pictureFile(source);
+        const QFileInfo holder(file == source ? QFileInfo(file).path() : file);
         name = holder.isFile() ? holder.completeBaseName() : holder.fileName();
     }
     if (name.isEmpty())
@@ -126,7 +129,7 @@ void reportUnreadable(QWidget *parent, const QStringList &files)
     constexpr int namesShown = 10;
     QStringList shown;
     for (const QString &file : files.mid(0, namesShown))
-        shown << QDir::toNativeSeparators(file);
+        shown << picturePathForDisplay(file);
     QString text
         = QCoreApplication::translate("MainWindow",
               "%n picture(s) could not be read; their pages are blank:", nullptr, int(files.size()))
@@ -140,7 +143,7 @@ void reportUnreadable(QWidget *parent, const QStringList &files)
     if (files.size() > namesShown) {
         QStringList all;
         for (const QString &file : files)
-            all << QDir::toNativeSeparators(file);
+            all << picturePathForDisplay(file);
         box.setDetailedText(all.join(QLatin1Char('\n')));
     }
     box.exec();

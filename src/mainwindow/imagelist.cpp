@@ -25,6 +25,7 @@
 #include <QTreeWidget>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -54,9 +55,7 @@ std::optional<FoundPictures> walkWithProgress(QWidget *parent, WindowJob &job,
     const auto forgetStop = qScopeGuard([&job] { job.setStop({}); });
     watcher.setFuture(QtConcurrent::run([walk, folder, namePatterns, cancelled] {
         const auto keepGoing = [cancelled] { return !cancelled->load(); };
-        FoundPictures found;
-        found.paths = walk(folder, namePatterns, keepGoing);
-        found.sizes = imageSizes(found.paths, keepGoing);
+        FoundPictures found = measurePictures(walk(folder, namePatterns, keepGoing), keepGoing);
         found.roots = QStringList(found.paths.size(), folder);
         return found;
     }));
@@ -90,7 +89,7 @@ std::optional<FoundPictures> walkWithProgress(QWidget *parent, WindowJob &job,
 void MainWindow::insertImages(const QStringList &paths, const QString &skipped)
 {
     // The header is enough to learn the size; decoding every picture would take far longer.
-    insertMeasuredImages({ paths, imageSizes(paths), {} }, skipped);
+    insertMeasuredImages(measurePictures(paths), skipped);
 }
 
 void MainWindow::insertMeasuredImages(const FoundPictures &pictures, const QString &skipped)
@@ -98,6 +97,8 @@ void MainWindow::insertMeasuredImages(const FoundPictures &pictures, const QStri
     QString message = tr("Inserted images: %1").arg(pictures.paths.size());
     if (!skipped.isEmpty())
         message += tr("; skipped: %1").arg(skipped);
+    if (!pictures.refused.isEmpty())
+        message += tr("; not read: %1").arg(namesForStatus(pictures.refused));
     // The sizes go with the step, so that redoing it reads no header again.
     pushListCommand(new InsertRowsCommand(listCommandContext(),
         tr("Insert %n pictures", nullptr, int(pictures.paths.size())), message,
@@ -116,19 +117,21 @@ void MainWindow::addRows(const FoundPictures &pictures)
     QList<QTreeWidgetItem *> rows;
     rows.reserve(pictures.paths.size());
     for (qsizetype i = 0; i < pictures.paths.size(); ++i) {
-        const QFileInfo file(pictures.paths.at(i));
-        const QString absolutePath = file.absoluteFilePath();
+        const QString &path = pictures.paths.at(i);
+        // A member reference is kept as it is; a file is kept by its absolute path.
+        const QString source
+            = parseMemberReference(path) ? path : QFileInfo(path).absoluteFilePath();
         const QSize size = pictures.sizes.value(i);
         const RotationFlags flags = automaticRotationFlags(size, settings.autoSelect);
 
         auto *row = new SortableItem(nullptr);
         row->setText(
-            ColFilename, listedName(absolutePath, pictures.roots.value(i), settings.pageOrder));
+            ColFilename, listedPictureName(source, pictures.roots.value(i), settings.pageOrder));
         row->setText(ColDimension, QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
         row->setText(ColOrientation, orientationText(size));
         row->setText(ColRotateLeft, flags.rotateLeft);
         row->setText(ColRotateRight, flags.rotateRight);
-        row->setText(ColPath, absolutePath);
+        row->setText(ColPath, source);
         rows.append(row);
     }
     tree->addTopLevelItems(rows);
@@ -152,18 +155,20 @@ void MainWindow::showPreview(const QString &path)
     pane->showPicture(image.isNull()
             ? QPixmap()
             : QPixmap::fromImage(image.scaled(shown, Qt::IgnoreAspectRatio, mode)),
-        path, QFileInfo(path).fileName());
+        path, pictureName(path));
 }
 
 void MainWindow::addImages()
 {
-    const QString filter = tr("Images (%1)").arg(imageFilter);
+    const QString filter
+        = tr("Images and comic archives (%1 %2)").arg(imageFilter, archiveFilePatterns());
     const QStringList files
         = QFileDialog::getOpenFileNames(this, tr("Add images"), settings.lastDirectory, filter);
     if (files.isEmpty())
         return;
     settings.lastDirectory = QFileInfo(files.first()).absolutePath();
-    insertImages(files);
+    if (const std::optional<FoundPictures> found = picturesInFiles(files))
+        insertMeasuredImages(*found);
 }
 
 void MainWindow::addFolder()
@@ -190,11 +195,25 @@ std::optional<FoundPictures> MainWindow::picturesInFolder(const QString &folder)
         this, job, folderWalk ? folderWalk : FolderWalk(walkFolder), folder, namePatterns());
 }
 
+std::optional<FoundPictures> MainWindow::picturesInFiles(const QStringList &files)
+{
+    // Headers of picture files are read in a moment; an archive may have to be decompressed
+    // through (a solid 7z), which is left to the worker as a folder search is.
+    if (std::none_of(files.cbegin(), files.cend(), isArchiveFileName))
+        return measurePictures(files);
+    WindowJob job(currentJob, this, form);
+    const FolderWalk given = [files](const QString &, const QStringList &,
+                                 const std::function<bool()> &) { return files; };
+    return walkWithProgress(this, job, given, QString(), {});
+}
+
 // Files and folders dropped on the list are added as Open Images and Open Folder add them, in
 // one step; a cancelled folder search adds nothing, as in Open Folder.
 void MainWindow::addDroppedUrls(const QList<QUrl> &urls)
 {
-    const DroppedSources dropped = sortDroppedUrls(urls, namePatterns());
+    // Archives dropped by name are taken as Open Images takes them.
+    const DroppedSources dropped
+        = sortDroppedUrls(urls, namePatterns() + archiveFilePatterns().split(QLatin1Char(' ')));
     const QString skipped = namesForStatus(dropped.skipped);
     // Only things that are no pictures: the list, and its order, stay as they are.
     if (dropped.pictures.isEmpty() && dropped.folders.isEmpty()) {
@@ -203,8 +222,10 @@ void MainWindow::addDroppedUrls(const QList<QUrl> &urls)
         return;
     }
 
-    FoundPictures pictures { dropped.pictures, imageSizes(dropped.pictures),
-        QStringList(dropped.pictures.size()) };
+    std::optional<FoundPictures> files = picturesInFiles(dropped.pictures);
+    if (!files)
+        return;
+    FoundPictures pictures = *files;
     for (const QString &folder : dropped.folders) {
         const std::optional<FoundPictures> found = picturesInFolder(folder);
         if (!found)
@@ -212,6 +233,7 @@ void MainWindow::addDroppedUrls(const QList<QUrl> &urls)
         pictures.paths += found->paths;
         pictures.sizes += found->sizes;
         pictures.roots += found->roots;
+        pictures.refused += found->refused;
     }
     insertMeasuredImages(pictures, skipped);
 }

@@ -158,7 +158,9 @@ void MainWindow::restoreLastList()
 
     QStringList missing;
     for (const SavedRow &row : std::as_const(lastList)) {
-        if (!QFileInfo::exists(row.source))
+        // A member counts as there while its archive is: opening every archive to look would
+        // hold up the start of the window.
+        if (!QFileInfo::exists(pictureFile(row.source)))
             missing << row.name;
     }
     const int count = int(lastList.size());

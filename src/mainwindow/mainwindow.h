@@ -4,6 +4,7 @@
 #include "app/windowplacement.h"
 #include "core/appsettings.h"
 #include "core/lastlist.h"
+#include "core/picturesource.h"
 
 #include <QMainWindow>
 #include <QSize>
@@ -20,15 +21,6 @@ class QUndoStack;
 struct ListCommandContext;
 enum class ListChange;
 class WindowJob;
-
-// Pictures with the sizes their headers give, as a folder search finds them.
-struct FoundPictures
-{
-    QStringList paths;
-    QList<QSize> sizes;
-    // The folder searched for each picture; empty (or missing) for pictures chosen by themselves.
-    QStringList roots;
-};
 
 class MainWindow : public QMainWindow
 {
@@ -79,6 +71,9 @@ private:
     // The pictures in a folder tree as Open Folder finds them; nothing when the search is
     // cancelled.
     std::optional<FoundPictures> picturesInFolder(const QString &folder);
+    // The pictures of files picked by name, archives opened; nothing when reading the archives
+    // is cancelled.
+    std::optional<FoundPictures> picturesInFiles(const QStringList &files);
     QStringList namePatterns() const;
 
     void setUpListEditing();

@@ -1,0 +1,338 @@
+#include "archivereading.h"
+
+#include "core/folderwalk.h"
+#include "core/imageloading.h"
+#include "core/nameorder.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// Enough for the header of every picture format; a JPEG whose header sits behind a larger
+// block of metadata is read in full.
+constexpr qint64 headerBytes = 64 * 1024;
+constexpr qint64 chunkBytes = 64 * 1024;
+
+struct ArchiveFree
+{
+    void operator()(archive *handle) const
+    {
+        archive_read_free(handle);
+    }
+};
+using ArchivePtr = std::unique_ptr<archive, ArchiveFree>;
+
+// Only the formats comic archives come in: libarchive's other readers include ones (mtree)
+// that read files named inside them from the disk.
+ArchivePtr openArchive(const QString &path)
+{
+    ArchivePtr handle(archive_read_new());
+    archive *a = handle.get();
+    archive_read_support_format_zip(a);
+    archive_read_support_format_7zip(a);
+    archive_read_support_format_rar(a);
+    archive_read_support_format_rar5(a);
+    archive_read_support_format_tar(a);
+    archive_read_support_filter_gzip(a);
+    archive_read_support_filter_bzip2(a);
+    archive_read_support_filter_xz(a);
+    if (archive_read_open_filename(a, QFile::encodeName(path).constData(), 64 * 1024) != ARCHIVE_OK)
+        return nullptr;
+    return handle;
+}
+
+// The name as UTF-8 where the archive says what its names are; the stored bytes otherwise.
+QByteArray entryName(archive_entry *entry)
+{
+    if (const char *utf8 = archive_entry_pathname_utf8(entry))
+        return QByteArray(utf8);
+    const char *raw = archive_entry_pathname(entry);
+    return raw ? QByteArray(raw) : QByteArray();
+}
+
+// Nothing is unpacked, so no name can reach the disk; a name that would climb out all the same
+// marks an archive made to do harm, and what it holds is not taken as a page.
+bool isUnsafeName(const QByteArray &name)
+{
+    if (name.startsWith('/') || name.startsWith('\\') || (name.size() > 1 && name.at(1) == ':'))
+        return true;
+    QByteArray normalized = name;
+    normalized.replace('\\', '/');
+    const QList<QByteArray> parts = normalized.split('/');
+    return std::any_of(
+        parts.cbegin(), parts.cend(), [](const QByteArray &part) { return part == ".."; });
+}
+
+QString baseName(const QByteArray &name)
+{
+    QString text = QString::fromUtf8(name);
+    text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// Reads the data of the current entry, held to the size and compression limits.
+class EntryReader
+{
+public:
+    EntryReader(archive *a, qint64 archiveSize) :
+        a(a),
+        rawStart(archive_filter_bytes(a, -1)),
+        // ZIP and tar read their entries in order, so what was read of the file since the
+        // header is what this entry took. Other formats seek about (7z decompresses whole
+        // blocks), so the whole archive is the only sure measure.
+        rawIsPerEntry((archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP
+            || (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR),
+        archiveSize(archiveSize)
+    { }
+
+    // Appends to `bytes` until it holds `upTo` bytes or the entry ends (`ended`).
+    ArchiveProblem readUpTo(QByteArray &bytes, qint64 upTo, bool *ended)
+    {
+        *ended = false;
+        while (bytes.size() < upTo) {
+            const qint64 wanted = qMin(chunkBytes, upTo - bytes.size());
+            const qsizetype start = bytes.size();
+            bytes.resize(start + wanted);
+            const la_ssize_t got = archive_read_data(a, bytes.data() + start, size_t(wanted));
+            if (got < 0) {
+                bytes.resize(start);
+                return ArchiveProblem::Damaged;
+            }
+            bytes.resize(start + got);
+            if (got == 0) {
+                *ended = true;
+                break;
+            }
+            if (bytes.size() > maxMemberBytes)
+                return ArchiveProblem::TooLarge;
+            if (bytes.size() > ratioCheckedAbove) {
+                const qint64 taken
+                    = rawIsPerEntry ? archive_filter_bytes(a, -1) - rawStart : archiveSize;
+                if (double(bytes.size()) > double(qMax<qint64>(taken, 1)) * maxCompressionRatio)
+                    return ArchiveProblem::CompressionBomb;
+            }
+        }
+        return ArchiveProblem::None;
+    }
+
+private:
+    archive *a;
+    const qint64 rawStart;
+    const bool rawIsPerEntry;
+    const qint64 archiveSize;
+};
+
+// What the header of the current entry says of it, before any data is read.
+ArchiveProblem entryProblem(archive_entry *entry, const QByteArray &name)
+{
+    if (isUnsafeName(name))
+        return ArchiveProblem::UnsafeName;
+    if (isArchiveFileName(baseName(name)))
+        return ArchiveProblem::NestedArchive;
+    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > maxMemberBytes)
+        return ArchiveProblem::TooLarge;
+    return ArchiveProblem::None;
+}
+
+bool isPictureName(const QString &fileName)
+{
+    static const QStringList patterns = imageFilterPatterns().split(QLatin1Char(' '));
+    return QDir::match(patterns, fileName);
+}
+
+// ZIP finds each entry from its directory and plain tar steps over an entry's data, so an entry
+// passed over costs nothing to reach again; in a 7z or RAR archive, or a compressed tar, it is
+// decompressed all the same.
+bool skippingIsCheap(archive *a)
+{
+    const int format = archive_format(a) & ARCHIVE_FORMAT_BASE_MASK;
+    return format == ARCHIVE_FORMAT_ZIP
+        || (format == ARCHIVE_FORMAT_TAR && archive_filter_code(a, 0) == ARCHIVE_FILTER_NONE);
+}
+
+ArchiveProblem headerFailure(archive *a)
+{
+    return archive_read_has_encrypted_entries(a) > 0 ? ArchiveProblem::Encrypted
+                                                     : ArchiveProblem::Damaged;
+}
+
+} // namespace
+
+QString archiveProblemText(ArchiveProblem problem)
+{
+    switch (problem) {
+    case ArchiveProblem::None:
+        break;
+    case ArchiveProblem::Damaged:
+        return QCoreApplication::translate("Archive", "it is damaged or incomplete");
+    case ArchiveProblem::Encrypted:
+        return QCoreApplication::translate("Archive", "it is protected by a password");
+    case ArchiveProblem::TooManyEntries:
+        return QCoreApplication::translate("Archive", "it holds more than %1 entries")
+            .arg(maxArchiveEntries);
+    case ArchiveProblem::UnsafeName:
+        return QCoreApplication::translate("Archive", "its name leads out of the archive");
+    case ArchiveProblem::NestedArchive:
+        return QCoreApplication::translate("Archive", "archives inside archives are not opened");
+    case ArchiveProblem::TooLarge:
+        return QCoreApplication::translate("Archive", "it is larger than %1 MB")
+            .arg(maxMemberBytes / (1024 * 1024));
+    case ArchiveProblem::Missing:
+        return QCoreApplication::translate("Archive", "it is no longer in the archive");
+    case ArchiveProblem::CompressionBomb:
+        return QCoreApplication::translate(
+            "Archive", "it expands more than %1 times, as only a compression bomb does")
+            .arg(maxCompressionRatio);
+    }
+    return QString();
+}
+
+ArchiveListing listArchive(const QString &archivePath, const std::function<bool()> &keepGoing)
+{
+    ArchiveListing listing;
+    const auto refuse = [&listing](ArchiveProblem problem) {
+        listing.members.clear();
+        listing.refused.clear();
+        listing.problem = problem;
+        return listing;
+    };
+    const ArchivePtr handle = openArchive(archivePath);
+    if (!handle)
+        return refuse(ArchiveProblem::Damaged);
+    archive *a = handle.get();
+    const qint64 archiveSize = QFileInfo(archivePath).size();
+
+    archive_entry *entry = nullptr;
+    for (int entries = 0;; ++entries) {
+        if (keepGoing && !keepGoing())
+            return refuse(ArchiveProblem::Damaged);
+        const int status = archive_read_next_header(a, &entry);
+        if (status == ARCHIVE_EOF)
+            break;
+        if (status < ARCHIVE_WARN)
+            return refuse(headerFailure(a));
+        if (entries >= maxArchiveEntries)
+            return refuse(ArchiveProblem::TooManyEntries);
+        if (archive_entry_is_encrypted(entry))
+            return refuse(ArchiveProblem::Encrypted);
+        if (archive_entry_filetype(entry) != AE_IFREG)
+            continue;
+        const QByteArray name = entryName(entry);
+        const QString fileName = baseName(name);
+        if (name.isEmpty() || (!isPictureName(fileName) && !isArchiveFileName(fileName)))
+            continue;
+        ArchiveProblem problem = entryProblem(entry, name);
+        QSize size;
+        if (problem == ArchiveProblem::None) {
+            // The start of the entry holds the header; the rest is read only when it did not.
+            EntryReader reader(a, archiveSize);
+            QByteArray bytes;
+            bool ended = false;
+            problem = reader.readUpTo(bytes, headerBytes, &ended);
+            size = imageSize(bytes);
+            if (problem == ArchiveProblem::None && size.isEmpty() && !ended) {
+                problem = reader.readUpTo(bytes, maxMemberBytes + 1, &ended);
+                size = imageSize(bytes);
+            }
+            if (problem == ArchiveProblem::Damaged)
+                return refuse(problem);
+        }
+        if (problem == ArchiveProblem::None)
+            listing.members.append({ name, size });
+        else
+            listing.refused.append({ name, problem });
+    }
+    std::stable_sort(listing.members.begin(), listing.members.end(),
+        [](const ArchiveMember &x, const ArchiveMember &y) {
+            return fileNameLessThan(QString::fromUtf8(x.name), QString::fromUtf8(y.name));
+        });
+    return listing;
+}
+
+ArchiveCursor::ArchiveCursor(const QString &archivePath) :
+    handle(openArchive(archivePath).release()), archiveSize(QFileInfo(archivePath).size())
+{ }
+
+ArchiveCursor::~ArchiveCursor()
+{
+    ArchiveFree()(handle);
+}
+
+QByteArray ArchiveCursor::readForward(
+    const QByteArray &member, ArchiveProblem *problem, const PassedEntry &passed)
+{
+    const auto fail = [this, problem](ArchiveProblem reason) {
+        // A handle that failed once is not trusted to read on.
+        ArchiveFree()(handle);
+        handle = nullptr;
+        *problem = reason;
+        return QByteArray();
+    };
+    if (!handle)
+        return fail(ArchiveProblem::Damaged);
+
+    archive_entry *entry = nullptr;
+    while (entries++ < maxArchiveEntries) {
+        const int status = archive_read_next_header(handle, &entry);
+        if (status == ARCHIVE_EOF)
+            return fail(ArchiveProblem::Missing);
+        if (status < ARCHIVE_WARN)
+            return fail(headerFailure(handle));
+        if (archive_entry_filetype(entry) != AE_IFREG)
+            continue;
+        const QByteArray name = entryName(entry);
+        const bool wanted = name == member;
+        if (!wanted && (!passed || skippingIsCheap(handle) || !isPictureName(baseName(name))))
+            continue;
+        if (archive_entry_is_encrypted(entry))
+            return fail(ArchiveProblem::Encrypted);
+        const ArchiveProblem refusal = entryProblem(entry, name);
+        if (refusal != ArchiveProblem::None) {
+            if (wanted)
+                return fail(refusal);
+            continue;
+        }
+        QByteArray bytes;
+        if (archive_entry_size_is_set(entry))
+            bytes.reserve(qsizetype(archive_entry_size(entry)));
+        bool ended = false;
+        const ArchiveProblem readProblem
+            = EntryReader(handle, archiveSize).readUpTo(bytes, maxMemberBytes + 1, &ended);
+        if (readProblem == ArchiveProblem::Damaged
+            || (wanted && readProblem != ArchiveProblem::None))
+            return fail(readProblem);
+        if (wanted) {
+            *problem = ArchiveProblem::None;
+            return bytes;
+        }
+        if (readProblem == ArchiveProblem::None)
+            passed(name, std::move(bytes));
+    }
+    return fail(ArchiveProblem::TooManyEntries);
+}
+
+QString comicArchivePatterns()
+{
+    return QStringLiteral("*.cbz *.cbr *.cb7 *.cbt");
+}
+
+QString archiveFilePatterns()
+{
+    return comicArchivePatterns() + QStringLiteral(" *.zip *.rar *.7z *.tar");
+}
+
+bool isArchiveFileName(const QString &fileName)
+{
+    static const QStringList patterns = archiveFilePatterns().split(QLatin1Char(' '));
+    return QDir::match(patterns, fileName);
+}

@@ -1,0 +1,113 @@
+#ifndef ARCHIVEREADING_H
+#define ARCHIVEREADING_H
+
+#include <QByteArray>
+#include <QList>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+// Why an archive, or one of its entries, is not read. Entries are never unpacked to disk: a
+// picture inside an archive is read into memory, so every limit here is a limit on memory.
+enum class ArchiveProblem {
+    None,
+    // The archive as a whole is refused:
+    Damaged, // not an archive libarchive reads, or corrupt or cut short
+    Encrypted, // protected by a password
+    TooManyEntries, // more entries than any book has pages (maxArchiveEntries)
+    // One entry is left out, the rest are read:
+    UnsafeName, // an absolute name or one that climbs out with ".."
+    NestedArchive, // an archive inside the archive: not opened
+    TooLarge, // larger than a picture may be (maxMemberBytes), as claimed or as read
+    CompressionBomb, // expands far more than pictures do (maxCompressionRatio)
+    Missing, // asked for by name, and not in the archive (any more)
+};
+
+// More entries than this refuses the archive: no book has that many pages, and an archive of
+// tiny entries would otherwise fill the list with rows.
+constexpr int maxArchiveEntries = 10000;
+// The most an entry may hold, read into memory; a 100 MP picture stored without compression
+// is less.
+constexpr qint64 maxMemberBytes = 256 * 1024 * 1024;
+// Pictures are compressed already; an entry that expands more than this, once it is larger
+// than ratioCheckedAbove, is a compression bomb.
+constexpr int maxCompressionRatio = 200;
+constexpr qint64 ratioCheckedAbove = 1024 * 1024;
+
+// The reason, for the user: "it is protected by a password".
+QString archiveProblemText(ArchiveProblem problem);
+
+// A picture inside an archive: its name as the archive stores it, and its size from its header.
+struct ArchiveMember
+{
+    QByteArray name;
+    QSize size;
+};
+
+// An entry that was left out, and why.
+struct RefusedMember
+{
+    QByteArray name;
+    ArchiveProblem problem = ArchiveProblem::None;
+};
+
+struct ArchiveListing
+{
+    // The pictures in the archive's own name order (the list's name order of the whole name).
+    QList<ArchiveMember> members;
+    QList<RefusedMember> refused;
+    // Set when the archive as a whole is refused; `members` is then empty.
+    ArchiveProblem problem = ArchiveProblem::None;
+};
+
+// Reads the archive's entries in one pass and measures each picture from its header, reading
+// only the start of an entry where that is enough and decoding no pixels. Entries that are no
+// pictures by name (ComicInfo.xml, folders, links) are passed over silently. Stops, with the
+// archive refused as damaged, once `keepGoing` (when given) says no.
+ArchiveListing listArchive(const QString &archivePath, const std::function<bool()> &keepGoing = {});
+
+// The bytes of entry `member`, read into memory and held to the limits above. Empty, with the
+// reason in `problem`, when it cannot be read. While an ArchiveReadingSession (archivesession.h)
+// lives, the archive is kept open and read on from where the last read ended.
+QByteArray readArchiveMember(
+    const QString &archivePath, const QByteArray &member, ArchiveProblem *problem = nullptr);
+
+struct archive;
+
+// An archive open for reading its entries in the order they are stored.
+class ArchiveCursor
+{
+public:
+    explicit ArchiveCursor(const QString &archivePath);
+    ~ArchiveCursor();
+    ArchiveCursor(const ArchiveCursor &) = delete;
+    ArchiveCursor &operator=(const ArchiveCursor &) = delete;
+
+    // Receives the bytes of a picture passed on the way to the one asked for.
+    using PassedEntry = std::function<void(const QByteArray &name, QByteArray &&bytes)>;
+
+    // Reads on to the entry `member` and returns its bytes, with ArchiveProblem::None in
+    // `problem`. An entry stored before the cursor's place is not seen again: it gives
+    // ArchiveProblem::Missing, as a member that is not there does. Where passing an entry costs
+    // its decompression all the same (7z, RAR, a compressed tar), pictures passed on the way are
+    // read and handed to `passed` when it is given; otherwise they are passed over unread. After
+    // any problem the cursor reads nothing more.
+    QByteArray readForward(
+        const QByteArray &member, ArchiveProblem *problem, const PassedEntry &passed = {});
+
+private:
+    archive *handle = nullptr;
+    const qint64 archiveSize;
+    int entries = 0;
+};
+
+// Names of archive files: `*.cbz *.cbr *.cb7 *.cbt`, the comic book archives a folder search
+// finds, and the same with `*.zip *.rar *.7z *.tar`, which are taken only when picked by name.
+QString comicArchivePatterns();
+QString archiveFilePatterns();
+
+// True when `fileName` matches archiveFilePatterns().
+bool isArchiveFileName(const QString &fileName);
+
+#endif

@@ -1,0 +1,84 @@
+#ifndef PICTURESOURCE_H
+#define PICTURESOURCE_H
+
+#include "core/archivereading.h"
+#include "core/nameorder.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Where a row's picture comes from: the absolute path of a picture file, or a member reference
+// naming a picture inside an archive. A reference starts with a prefix that no absolute path
+// starts with, followed by the archive's path and the member's stored name, each
+// percent-encoded, so that any byte of either comes back unchanged.
+
+// The reference to `member` (its name as the archive stores it) of the archive at `archivePath`.
+QString memberReference(const QString &archivePath, const QByteArray &member);
+
+// True when `source` is a member reference; `archivePath` and `member` then receive its parts.
+bool parseMemberReference(
+    const QString &source, QString *archivePath = nullptr, QByteArray *member = nullptr);
+
+// The name the list shows: a file's name, or "Chapter 01.cbz › 001.jpg" for a member.
+QString pictureName(const QString &source);
+
+// The name a row shows under `order` for a picture found in a search of `root` (empty: chosen
+// by itself): pictureName(), with the file's path relative to `root` under PageOrder::Folders
+// ("ch01/Chapter 01.cbz › 001.jpg").
+QString listedPictureName(const QString &source, const QString &root, PageOrder order);
+
+// The full name for messages: the native path, with " › member" for a member.
+QString picturePathForDisplay(const QString &source);
+
+// The file on disk that holds the picture: the file itself, or the archive.
+QString pictureFile(const QString &source);
+
+// An image reader on a picture source. A member is read into memory first, never unpacked to
+// disk; reader() on a member that could not be read reads nothing.
+class PictureReader
+{
+public:
+    explicit PictureReader(const QString &source);
+    PictureReader(const PictureReader &) = delete;
+    PictureReader &operator=(const PictureReader &) = delete;
+
+    QImageReader &reader()
+    {
+        return imageReader;
+    }
+
+    // The picture's encoded bytes, for decoders of our own: the member as read, or the file's
+    // contents. Empty when they cannot be read.
+    QByteArray encodedBytes() const;
+
+private:
+    QByteArray bytes;
+    QBuffer buffer;
+    QImageReader imageReader;
+};
+
+// Pictures with the sizes their headers give, as they are added to the list, and the named
+// reasons for what was refused ("bad.cbz: it is protected by a password").
+struct FoundPictures
+{
+    QStringList paths;
+    QList<QSize> sizes;
+    // The folder searched for each picture; empty (or missing) for pictures chosen by themselves.
+    QStringList roots;
+    QStringList refused;
+};
+
+// The pictures of `paths` measured from their headers, each archive (by its name) replaced by
+// its pictures as member references, in the archive's name order. Stops early, with fewer
+// pictures, once `keepGoing` (when given) says no.
+FoundPictures measurePictures(
+    const QStringList &paths, const std::function<bool()> &keepGoing = {});
+
+#endif

@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <poppler-qt6.h>
 
@@ -62,6 +63,7 @@ private slots:
     void windowRows();
     void restoredRows();
     void commandLine();
+    void droppedArchives();
     void hostileArchivesInTheWindowAndTheTool();
 
 private:
@@ -113,6 +115,26 @@ void TestArchiveInputs::windowRows()
     QCOMPARE(tree->topLevelItemCount(), 0);
     redo->trigger();
     QCOMPARE(rows(tree), folderRows);
+}
+
+void TestArchiveInputs::droppedArchives()
+{
+    QTemporaryDir sandbox;
+    const QString series = sandbox.filePath(QStringLiteral("series"));
+    writeSeries(series);
+    const QString notes = TestUtils::writeFile(series, QStringLiteral("notes.txt"), "notes");
+    MainWindow window(sandbox.filePath(QStringLiteral("config.ini")));
+    auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+
+    // Archives dropped by name give their pictures as Open Images does; the rest is named.
+    window.addDroppedUrls({ QUrl::fromLocalFile(series + QStringLiteral("/Chapter 02.cbz")),
+        QUrl::fromLocalFile(series + QStringLiteral("/Bonus.zip")), QUrl::fromLocalFile(notes) });
+    QCOMPARE(rows(tree),
+        QStringList({ QString::fromUtf8("Bonus.zip \u203A x.png|30x40|V"),
+            QString::fromUtf8("Chapter 02.cbz \u203A 001.png|30x40|V"),
+            QString::fromUtf8("Chapter 02.cbz \u203A 002.png|40x30|H") }));
+    QCOMPARE(window.findChild<QStatusBar *>()->currentMessage(),
+        QStringLiteral("Inserted images: 3; skipped: notes.txt | Total images: 3"));
 }
 
 void TestArchiveInputs::restoredRows()

@@ -102,7 +102,12 @@ QImage loadImage(
     const QString &path, const QSize &atLeast, QSize *fullSize, Qt::TransformationMode reduction)
 {
     PictureReader picture(path);
-    QImageReader &reader = picture.reader();
+    return readImage(picture.reader(), atLeast, fullSize, reduction);
+}
+
+QImage readImage(
+    QImageReader &reader, const QSize &atLeast, QSize *fullSize, Qt::TransformationMode reduction)
+{
     // Pictures are shown upright as their EXIF orientation says; sizes below are as shown, except
     // the reader's scaled size, which applies to the stored pixels before they are turned.
     reader.setAutoTransform(true);
@@ -170,8 +175,9 @@ QImage loadPageImage(const QString &path, const QSize &box, QSize *fullSize)
             return image;
         }
     }
-    // Anything the JPEG decoder above does not take goes through Qt's readers, in full.
-    QImage image = loadImage(path);
+    // Anything the JPEG decoder above does not take goes through Qt's readers, in full; the
+    // reader is used again, so that an archive member is not read a second time.
+    QImage image = readImage(reader);
     *fullSize = image.size();
     return image;
 }

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QImageReader;
+
 // Raises the decoder's allocation limit so that photos up to well beyond 100 megapixels decode,
 // while a file that claims gigapixels is still refused before any memory is taken. Call once
 // at start-up, before any thread decodes; calling it again does nothing more.
@@ -34,6 +36,11 @@ QSize imageSize(const QByteArray &bytes);
 // of two with its fast IDCT and drops pixels to reach the size; other formats, whose readers
 // know only a smooth reduction, decode in full for the caller to reduce.
 QImage loadImage(const QString &path, const QSize &atLeast = QSize(), QSize *fullSize = nullptr,
+    Qt::TransformationMode reduction = Qt::SmoothTransformation);
+
+// loadImage() on a reader already made, which may have read the header (size, format) but no
+// pixels yet.
+QImage readImage(QImageReader &reader, const QSize &atLeast = QSize(), QSize *fullSize = nullptr,
     Qt::TransformationMode reduction = Qt::SmoothTransformation);
 
 // Decodes the picture for a page fitted into `box`, at device pixel ratio 1: a JPEG at the

@@ -497,9 +497,18 @@ void TestPdfEncodings::losslessKeepsEveryPixel_data()
     flat.fill(200);
     QTest::newRow("grainy photo") << flattenedGray(photo(size)) << any;
     QTest::newRow("grainy photo in colour") << flattenedRgb(photo(size)) << any;
-    QTest::newRow("line art") << flattenedGray(lineArt(size)) << any;
     // Runs of equal differences must cost next to nothing, not a bit per pixel.
     QTest::newRow("flat") << flat << qsizetype(4096);
+    // Clean strokes on white, also twice as large: no larger than the same rows deflated plainly
+    // (zlib level 6 and no filter, as Qt's printer stores them).
+    for (int scale : { 1, 2 }) {
+        const QImage clean = flattenedGray(lineArt(size * scale));
+        QByteArray rows;
+        for (int y = 0; y < clean.height(); ++y)
+            rows.append(reinterpret_cast<const char *>(clean.constScanLine(y)), clean.width());
+        // qCompress puts the length in 4 bytes before the zlib stream.
+        QTest::addRow("line art, %dx", scale) << clean << qCompress(rows, 6).size() - 4;
+    }
 }
 
 void TestPdfEncodings::losslessKeepsEveryPixel()

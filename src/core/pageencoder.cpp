@@ -24,10 +24,10 @@ namespace {
 constexpr int flateLevel = 6;
 constexpr int flateMemoryLevel = 9;
 
-QByteArray deflated(const QByteArray &bytes)
+QByteArray deflated(const QByteArray &bytes, int strategy = Z_RLE)
 {
     z_stream stream {};
-    if (deflateInit2(&stream, flateLevel, Z_DEFLATED, 15, flateMemoryLevel, Z_RLE) != Z_OK)
+    if (deflateInit2(&stream, flateLevel, Z_DEFLATED, 15, flateMemoryLevel, strategy) != Z_OK)
         return QByteArray();
     QByteArray out(qsizetype(deflateBound(&stream, uLong(bytes.size()))), Qt::Uninitialized);
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
@@ -140,6 +140,21 @@ int componentsOf(const QImage &pixels)
     return pixels.format() == QImage::Format_RGB888 ? 3 : 1;
 }
 
+// Whether most samples repeat the one on their left, as on clean line art, cartoons and
+// screenshots: flat paper and solid strokes rather than grain. Photos and grainy scans measured
+// 0.1 to 0.45, the same scans with clean paper 0.72 to 0.79.
+bool mostlyRepeats(const QImage &pixels, int step)
+{
+    const int rowBytes = pixels.width() * step;
+    qint64 repeats = 0;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const uchar *row = pixels.constScanLine(y);
+        for (int i = step; i < rowBytes; ++i)
+            repeats += row[i] == row[i - step];
+    }
+    return repeats * 5 > qint64(pixels.height()) * (rowBytes - step) * 3;
+}
+
 EncodedPage lossless(const QImage &pixels)
 {
     EncodedPage page;
@@ -148,6 +163,21 @@ EncodedPage lossless(const QImage &pixels)
     page.data = deflated(pngFiltered(
         pixels.constBits(), pixels.bytesPerLine(), pixels.height(), rowBytes, page.components));
     page.pngPredictor = true;
+    // On clean drawings the filters turn long repeated strings of pixels into short varied ones,
+    // and the pixels as they are, searched for repeats by zlib's default strategy, measured 0.86
+    // of the filtered runs. Both are coded and the smaller kept, since a drawing with grain or
+    // shading can still go the other way; the second coding costs about twice the first.
+    if (!page.data.isEmpty() && mostlyRepeats(pixels, page.components)) {
+        QByteArray rows(qsizetype(rowBytes) * pixels.height(), Qt::Uninitialized);
+        for (int y = 0; y < pixels.height(); ++y)
+            memcpy(
+                rows.data() + qsizetype(y) * rowBytes, pixels.constScanLine(y), size_t(rowBytes));
+        const QByteArray plain = deflated(rows, Z_DEFAULT_STRATEGY);
+        if (!plain.isEmpty() && plain.size() < page.data.size()) {
+            page.data = plain;
+            page.pngPredictor = false;
+        }
+    }
     return page;
 }
 

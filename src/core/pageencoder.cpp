@@ -75,8 +75,17 @@ public:
 
     void count(const uchar *bytes, int size)
     {
-        for (int i = 0; i < size; ++i)
-            counts[bytes[i]] += 1;
+        // Whole numbers in four tallies taken in turn: a run of one value would otherwise wait
+        // on its own previous sum at every byte.
+        int i = 0;
+        for (; i + 4 <= size; i += 4) {
+            ++pending[0][bytes[i]];
+            ++pending[1][bytes[i + 1]];
+            ++pending[2][bytes[i + 2]];
+            ++pending[3][bytes[i + 3]];
+        }
+        for (; i < size; ++i)
+            ++pending[0][bytes[i]];
         total += size;
         // The logarithms cost more than the rows they price; every few rows is close enough.
         if (++rowsCounted % 16 == 0)
@@ -86,10 +95,15 @@ public:
 private:
     void update()
     {
-        for (int value = 0; value < 256; ++value)
+        for (int value = 0; value < 256; ++value) {
+            counts[value] += double(pending[0][value]) + pending[1][value] + pending[2][value]
+                + pending[3][value];
+            pending[0][value] = pending[1][value] = pending[2][value] = pending[3][value] = 0;
             bits[value] = int(std::lround(256 * std::log2(total / counts[value])));
+        }
     }
 
+    quint32 pending[4][256] = {};
     double counts[256];
     int bits[256];
     double total = 0;

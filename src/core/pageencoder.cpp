@@ -284,10 +284,11 @@ QImage flattenedGray(const QImage &image)
     if (gray.isNull())
         return gray;
     const bool alpha = source.hasAlphaChannel();
+    const int width = source.width();
     for (int y = 0; y < source.height(); ++y) {
         const auto *in = reinterpret_cast<const QRgb *>(source.constScanLine(y));
         uchar *out = gray.scanLine(y);
-        for (int x = 0; x < source.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const QRgb pixel = in[x];
             const int white = alpha ? 255 - qAlpha(pixel) : 0;
             out[x] = uchar(qGray(qRed(pixel) + white, qGreen(pixel) + white, qBlue(pixel) + white));

@@ -497,6 +497,9 @@ void TestPdfEncodings::losslessKeepsEveryPixel_data()
     flat.fill(200);
     QTest::newRow("grainy photo") << flattenedGray(photo(size)) << any;
     QTest::newRow("grainy photo in colour") << flattenedRgb(photo(size)) << any;
+    // No pixel on the left at all, or only one: the predictors' first pixel of a row.
+    QTest::newRow("one pixel wide, colour") << flattenedRgb(photo(QSize(1, 40))) << any;
+    QTest::newRow("two pixels wide, gray") << flattenedGray(photo(QSize(2, 40))) << any;
     // Runs of equal differences must cost next to nothing, not a bit per pixel.
     QTest::newRow("flat") << flat << qsizetype(4096);
     // Clean strokes on white, also twice as large: no larger than the same rows deflated plainly

@@ -75,8 +75,17 @@ public:
 
     void count(const uchar *bytes, int size)
     {
-        for (int i = 0; i < size; ++i)
-            counts[bytes[i]] += 1;
+        // Whole numbers in four tallies taken in turn: a run of one value would otherwise wait
+        // on its own previous sum at every byte.
+        int i = 0;
+        for (; i + 4 <= size; i += 4) {
+            ++pending[0][bytes[i]];
+            ++pending[1][bytes[i + 1]];
+            ++pending[2][bytes[i + 2]];
+            ++pending[3][bytes[i + 3]];
+        }
+        for (; i < size; ++i)
+            ++pending[0][bytes[i]];
         total += size;
         // The logarithms cost more than the rows they price; every few rows is close enough.
         if (++rowsCounted % 16 == 0)
@@ -86,15 +95,63 @@ public:
 private:
     void update()
     {
-        for (int value = 0; value < 256; ++value)
+        for (int value = 0; value < 256; ++value) {
+            counts[value] += double(pending[0][value]) + pending[1][value] + pending[2][value]
+                + pending[3][value];
+            pending[0][value] = pending[1][value] = pending[2][value] = pending[3][value] = 0;
             bits[value] = int(std::lround(256 * std::log2(total / counts[value])));
+        }
     }
 
+    quint32 pending[4][256] = {};
     double counts[256];
     int bits[256];
     double total = 0;
     int rowsCounted = 0;
 };
+
+// The row through one PNG predictor: one simple pass a type, with no branch taken per byte, so
+// that the compiler turns each into vector code (a byte at a time, Paeth's comparisons on noisy
+// rows mispredict half the time). The first `step` bytes have no left neighbour.
+void subFiltered(const uchar *row, uchar *out, int size, int step)
+{
+    for (int i = 0; i < step; ++i)
+        out[i] = row[i];
+    for (int i = step; i < size; ++i)
+        out[i] = uchar(row[i] - row[i - step]);
+}
+
+void upFiltered(const uchar *row, const uchar *up, uchar *out, int size)
+{
+    for (int i = 0; i < size; ++i)
+        out[i] = uchar(row[i] - up[i]);
+}
+
+void averageFiltered(const uchar *row, const uchar *up, uchar *out, int size, int step)
+{
+    for (int i = 0; i < step; ++i)
+        out[i] = uchar(row[i] - (up[i] >> 1));
+    for (int i = step; i < size; ++i)
+        out[i] = uchar(row[i] - ((row[i - step] + up[i]) >> 1));
+}
+
+void paethFiltered(const uchar *row, const uchar *up, uchar *out, int size, int step)
+{
+    for (int i = 0; i < step; ++i)
+        out[i] = uchar(row[i] - paeth(0, up[i], 0));
+    for (int i = step; i < size; ++i) {
+        // As paeth(), with the distances written out: the estimate less each neighbour.
+        const int left = row[i - step];
+        const int upper = up[i];
+        const int upLeft = up[i - step];
+        const int toLeft = std::abs(upper - upLeft);
+        const int toUp = std::abs(left - upLeft);
+        const int toUpLeft = std::abs(left + upper - 2 * upLeft);
+        const int nearer = toUp <= toUpLeft ? upper : upLeft;
+        const int predicted = toLeft <= toUp && toLeft <= toUpLeft ? left : nearer;
+        out[i] = uchar(row[i] - predicted);
+    }
+}
 
 // Rows of `rowBytes` bytes, each preceded by the PNG filter type whose bytes cost the fewest bits
 // by the byte values the rows before it produced. Measured on photos and scans, this gives
@@ -104,33 +161,37 @@ private:
 QByteArray pngFiltered(const uchar *rows, qsizetype stride, int height, int rowBytes, int step)
 {
     QByteArray out(qsizetype(height) * (rowBytes + 1), Qt::Uninitialized);
-    QByteArray candidates(qsizetype(5) * rowBytes, Qt::Uninitialized);
+    // The rows through predictors 1 to 4; predictor 0 is the row itself.
+    QByteArray candidates(qsizetype(4) * rowBytes, Qt::Uninitialized);
     const QByteArray zeros(rowBytes, '\0');
     ByteCosts costs;
+    step = qMin(step, rowBytes);
     for (int y = 0; y < height; ++y) {
         const uchar *row = rows + y * stride;
         const uchar *up
             = y > 0 ? rows + (y - 1) * stride : reinterpret_cast<const uchar *>(zeros.constData());
         auto *candidate = reinterpret_cast<uchar *>(candidates.data());
-        long rowCosts[5] = {};
-        for (int i = 0; i < rowBytes; ++i) {
-            const int left = i >= step ? row[i - step] : 0;
-            const int upLeft = i >= step ? up[i - step] : 0;
-            const uchar filtered[5] = { row[i], uchar(row[i] - left), uchar(row[i] - up[i]),
-                uchar(row[i] - ((left + up[i]) >> 1)), uchar(row[i] - paeth(left, up[i], upLeft)) };
-            for (int type = 0; type < 5; ++type) {
-                candidate[type * rowBytes + i] = filtered[type];
-                rowCosts[type] += costs[filtered[type]];
+        subFiltered(row, candidate, rowBytes, step);
+        upFiltered(row, up, candidate + rowBytes, rowBytes);
+        averageFiltered(row, up, candidate + 2 * rowBytes, rowBytes, step);
+        paethFiltered(row, up, candidate + 3 * rowBytes, rowBytes, step);
+        const uchar *filtered[5] = { row, candidate, candidate + rowBytes, candidate + 2 * rowBytes,
+            candidate + 3 * rowBytes };
+        int best = 0;
+        long bestCost = 0;
+        for (int type = 0; type < 5; ++type) {
+            long cost = 0;
+            for (int i = 0; i < rowBytes; ++i)
+                cost += costs[filtered[type][i]];
+            if (type == 0 || cost < bestCost) {
+                best = type;
+                bestCost = cost;
             }
         }
-        int best = 0;
-        for (int type = 1; type < 5; ++type)
-            if (rowCosts[type] < rowCosts[best])
-                best = type;
-        costs.count(candidate + best * rowBytes, rowBytes);
+        costs.count(filtered[best], rowBytes);
         char *target = out.data() + qsizetype(y) * (rowBytes + 1);
         target[0] = char(best);
-        memcpy(target + 1, candidate + best * rowBytes, size_t(rowBytes));
+        memcpy(target + 1, filtered[best], size_t(rowBytes));
     }
     return out;
 }
@@ -253,10 +314,11 @@ QImage flattenedGray(const QImage &image)
     if (gray.isNull())
         return gray;
     const bool alpha = source.hasAlphaChannel();
+    const int width = source.width();
     for (int y = 0; y < source.height(); ++y) {
         const auto *in = reinterpret_cast<const QRgb *>(source.constScanLine(y));
         uchar *out = gray.scanLine(y);
-        for (int x = 0; x < source.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const QRgb pixel = in[x];
             const int white = alpha ? 255 - qAlpha(pixel) : 0;
             out[x] = uchar(qGray(qRed(pixel) + white, qGreen(pixel) + white, qBlue(pixel) + white));

@@ -194,17 +194,19 @@ GrayHistogram grayHistogram(const QImage &image)
     if (image.isNull())
         return counts;
     if (image.format() == QImage::Format_RGB888) {
+        const int width = image.width();
         for (int y = 0; y < image.height(); ++y) {
             const uchar *pixel = image.constScanLine(y);
-            for (int x = 0; x < image.width(); ++x, pixel += 3)
+            for (int x = 0; x < width; ++x, pixel += 3)
                 ++counts[qGray(pixel[0], pixel[1], pixel[2])];
         }
         return counts;
     }
     const QImage gray = grayForAnalysis(image);
+    const int width = gray.width();
     for (int y = 0; y < gray.height(); ++y) {
         const uchar *line = gray.constScanLine(y);
-        for (int x = 0; x < gray.width(); ++x)
+        for (int x = 0; x < width; ++x)
             ++counts[line[x]];
     }
     return counts;

@@ -60,7 +60,8 @@ int main(int argc, char *argv[])
         const qsizetype at = arguments.indexOf(name);
         return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : fallback;
     };
-    const int rounds = option(QStringLiteral("--rounds"), QStringLiteral("5")).toInt();
+    // At least one round: the figures are medians of the rounds.
+    const int rounds = qMax(1, option(QStringLiteral("--rounds"), QStringLiteral("5")).toInt());
     const int threads = option(QStringLiteral("--threads"), QStringLiteral("0")).toInt();
     QTemporaryDir temporary;
     const QString folder = option(QStringLiteral("--folder"), temporary.path());

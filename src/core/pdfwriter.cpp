@@ -44,7 +44,9 @@ struct PictureResult
 // is: decoding and encoding it again would only cost time and quality. Null otherwise.
 EncodedPage untouchedJpeg(const PageSource &source, const QSize &display)
 {
-    if (source.turn != Turn::None)
+    // A member of an archive would have to be read out here and again for the page when it does
+    // not qualify; in a solid archive that second read starts over from its first entry.
+    if (source.turn != Turn::None || parseMemberReference(source.path))
         return EncodedPage();
     PictureReader picture(source.path);
     QImageReader &reader = picture.reader();

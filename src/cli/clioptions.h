@@ -31,6 +31,8 @@ struct CliOptions
     DisplayGeometry display;
     AutoSelectMode landscapeRule = NoRotation;
     PageOptions pageOptions;
+    // Said on standard error before the run (a settings file that was left alone).
+    QStringList warnings;
 };
 
 // Parses the command line. On a usage or settings error returns nothing and sets `error` to a

@@ -5,6 +5,7 @@
 #include "core/pdfwriter.h"
 #include "core/picturesource.h"
 
+#include <QDir>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -62,6 +63,8 @@ int main(int argc, char *argv[])
         printTo(stderr, QStringLiteral("paginor-cli: %1\n").arg(error));
         return ExitUsage;
     }
+    for (const QString &warning : options->warnings)
+        printTo(stderr, QStringLiteral("paginor-cli: %1\n").arg(warning));
     switch (options->action) {
     case CliOptions::Action::Help:
         printTo(stdout, helpText);
@@ -77,12 +80,26 @@ int main(int argc, char *argv[])
     }
 
     QStringList missing;
-    const QStringList pictures
-        = collectPictures(options->inputs, options->keepOrder, options->order, &missing);
+    QStringList unreadableFolders;
+    const QStringList pictures = collectPictures(
+        options->inputs, options->keepOrder, options->order, &missing, &unreadableFolders);
     if (!missing.isEmpty()) {
         for (const QString &input : std::as_const(missing))
             printTo(stderr, QStringLiteral("paginor-cli: \"%1\" does not exist.\n").arg(input));
         return ExitUsage;
+    }
+    // Named, and the run goes on: a folder closed to this user (lost+found on a disk) often
+    // holds no pictures at all.
+    if (!unreadableFolders.isEmpty()) {
+        QStringList quoted;
+        for (const QString &folder : std::as_const(unreadableFolders))
+            quoted << QLatin1Char('"') + QDir::toNativeSeparators(folder) + QLatin1Char('"');
+        printTo(stderr,
+            QStringLiteral("paginor-cli: %1 could not be read (no permission): %2\n")
+                .arg(unreadableFolders.size() == 1
+                        ? QStringLiteral("1 folder")
+                        : QStringLiteral("%1 folders").arg(unreadableFolders.size()),
+                    quoted.join(QStringLiteral(", "))));
     }
 
     // Archives give their pictures here; those refused are named and left out, as in the window.

@@ -1,5 +1,7 @@
 #include "appsettings.h"
 
+#include "core/settingsfile.h"
+
 #include <QSettings>
 
 namespace {
@@ -11,6 +13,28 @@ void setUnlessDefault(QSettings &ini, const char *key, const T &value, const T &
 {
     if (value != defaultValue)
         ini.setValue(QLatin1String(key), value);
+}
+
+// The keys read as numbers whose text is no number at all ("tall", "157,52"), as found.
+QList<NotANumber> valuesThatAreNoNumbers(const QSettings &ini)
+{
+    QList<NotANumber> found;
+    for (const char *key :
+        { "DisplayDpi", "DisplayHeight", "DisplayWidth", "JpegQuality", "Gamma" }) {
+        const QString name = QLatin1String(key);
+        if (!ini.contains(name))
+            continue;
+        const QVariant value = ini.value(name);
+        // A comma makes the INI format read a list.
+        const QString text = value.typeId() == QMetaType::QStringList
+            ? value.toStringList().join(QLatin1Char(','))
+            : value.toString();
+        bool isNumber = false;
+        text.trimmed().toDouble(&isNumber);
+        if (!isNumber)
+            found.append({ name, text });
+    }
+    return found;
 }
 
 } // namespace
@@ -36,10 +60,14 @@ AutoSelectMode autoSelectFromText(const QString &text)
     return NoRotation;
 }
 
-AppSettings loadSettings(const QString &iniPath)
+AppSettings loadSettings(const QString &iniPath, QList<NotANumber> *notNumbers)
 {
-    const QSettings ini(iniPath, QSettings::IniFormat);
     AppSettings settings;
+    if (iniPath.isEmpty() || settingsFileKind(iniPath) == SettingsFileKind::Other)
+        return settings;
+    const QSettings ini(iniPath, QSettings::IniFormat);
+    if (notNumbers)
+        *notNumbers = valuesThatAreNoNumbers(ini);
 
     settings.lastDirectory = ini.value(QStringLiteral("LastDirectory")).toString();
     if (settings.lastDirectory.isEmpty())
@@ -76,6 +104,11 @@ AppSettings loadSettings(const QString &iniPath)
 
 bool saveSettings(const AppSettings &settings, const QString &iniPath, QString *error)
 {
+    if (settingsFileKind(iniPath) == SettingsFileKind::Other) {
+        if (error)
+            *error = QStringLiteral("not a regular file");
+        return false;
+    }
     QSettings ini(iniPath, QSettings::IniFormat);
     ini.clear();
     ini.setValue(QStringLiteral("LastDirectory"), settings.lastDirectory);

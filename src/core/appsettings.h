@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QList>
 #include <QString>
 
 // How pictures that are at least as wide as tall get marked for turning when they are added.
@@ -32,12 +33,21 @@ struct AppSettings
 QString autoSelectToText(AutoSelectMode mode);
 AutoSelectMode autoSelectFromText(const QString &text);
 
+// A value of a numeric key that is no number at all, with the text found.
+struct NotANumber
+{
+    QString key;
+    QString text;
+};
+
 // Reads the record from an INI file; missing keys take the defaults, a missing or unreadable
-// file gives the defaults. Values are converted leniently and never range-checked.
-AppSettings loadSettings(const QString &iniPath);
+// file gives the defaults, and so does a path that is not a regular file (never opened).
+// Values are converted leniently and never range-checked: a number key holding no number loads
+// as 0, and is also listed in `notNumbers` when given.
+AppSettings loadSettings(const QString &iniPath, QList<NotANumber> *notNumbers = nullptr);
 
 // Replaces the whole content of the INI file with the six keys. Returns false, with a reason,
-// when the file could not be written.
+// when the file could not be written; a path that is not a regular file is never written.
 bool saveSettings(const AppSettings &settings, const QString &iniPath, QString *error = nullptr);
 
 #endif

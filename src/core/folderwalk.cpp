@@ -4,8 +4,47 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QQueue>
-#include <QSet>
+
+#include <memory>
+
+namespace {
+
+// A folder on the way down from the root, by its real location, with the folder it was found
+// in: the chain of one folder's ancestors, shared by the folders below it.
+struct Branch
+{
+    QString canonicalPath;
+    std::shared_ptr<const Branch> parent;
+};
+
+struct QueuedFolder
+{
+    QString path;
+    std::shared_ptr<const Branch> branch;
+};
+
+bool liesIn(const Branch *branch, const QString &canonicalPath)
+{
+    for (; branch; branch = branch->parent.get()) {
+        if (branch->canonicalPath == canonicalPath)
+            return true;
+    }
+    return false;
+}
+
+bool canList(const QFileInfo &folder)
+{
+#ifdef Q_OS_UNIX
+    // Listing needs read permission, and looking at the entries needs search permission.
+    return folder.isReadable() && folder.isExecutable();
+#else
+    return folder.isReadable();
+#endif
+}
+
+} // namespace
 
 QString imageFilterPatterns()
 {
@@ -14,8 +53,8 @@ QString imageFilterPatterns()
     return QStringLiteral("*.png *.jpg *.jpeg *.gif *.bmp *.tiff *.tif *.webp");
 }
 
-QStringList walkFolder(
-    const QString &root, const QStringList &namePatterns, const std::function<bool()> &keepGoing)
+QStringList walkFolder(const QString &root, const QStringList &namePatterns,
+    const std::function<bool()> &keepGoing, QStringList *unreadableFolders)
 {
     // Folders are listed whatever their names; the patterns only pick files. Without
     // QDir::Hidden and QDir::System, hidden entries are left out; links show up as what they
@@ -27,28 +66,38 @@ QStringList walkFolder(
         = namePatterns + comicArchivePatterns().split(QLatin1Char(' '), Qt::SkipEmptyParts);
 
     QStringList files;
-    QQueue<QString> folders;
-    // Real locations of the folders queued so far: a link back to an ancestor (or a second link
-    // to the same folder) would otherwise add the same pictures again under ever longer paths.
-    QSet<QString> seen;
+    QQueue<QueuedFolder> folders;
+    // Only the folder's own ancestors decide whether following it goes round in a circle; a
+    // second path to a folder walked elsewhere is walked again, as what it is under that path.
+    QHash<QString, int> pathsWalked;
 
-    const auto enqueue = [&folders, &seen](const QString &path) {
+    const auto enqueue = [&folders, &pathsWalked](
+                             const QString &path, const std::shared_ptr<const Branch> &parent) {
         const QString canonical = QFileInfo(path).canonicalFilePath();
-        if (canonical.isEmpty() || seen.contains(canonical))
+        if (canonical.isEmpty() || liesIn(parent.get(), canonical))
             return;
-        seen.insert(canonical);
-        folders.enqueue(path);
+        int &walked = pathsWalked[canonical];
+        if (walked >= maximumPathsPerFolder)
+            return;
+        ++walked;
+        folders.enqueue({ path, std::make_shared<const Branch>(Branch { canonical, parent }) });
     };
 
-    enqueue(QFileInfo(root).absoluteFilePath());
+    enqueue(QFileInfo(root).absoluteFilePath(), nullptr);
     while (!folders.isEmpty()) {
         if (keepGoing && !keepGoing())
             return {};
-        const QDir folder(folders.dequeue());
-        const QFileInfoList entries = folder.entryInfoList(patterns, filters, QDir::NoSort);
+        const QueuedFolder folder = folders.dequeue();
+        if (!canList(QFileInfo(folder.path))) {
+            if (unreadableFolders)
+                unreadableFolders->append(folder.path);
+            continue;
+        }
+        const QFileInfoList entries
+            = QDir(folder.path).entryInfoList(patterns, filters, QDir::NoSort);
         for (const QFileInfo &entry : entries) {
             if (entry.isDir())
-                enqueue(entry.absoluteFilePath());
+                enqueue(entry.absoluteFilePath(), folder.branch);
             else
                 files.append(entry.absoluteFilePath());
         }

@@ -73,6 +73,8 @@ struct FoundPictures
     // The folder searched for each picture; empty (or missing) for pictures chosen by themselves.
     QStringList roots;
     QStringList refused;
+    // Folders of a search that could not be read (no permission): their pictures are missing.
+    QStringList unreadableFolders;
 };
 
 // The pictures of `paths` measured from their headers, each archive (by its name) replaced by

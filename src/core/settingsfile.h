@@ -2,6 +2,7 @@
 #define SETTINGSFILE_H
 
 #include <QString>
+#include <QStringList>
 
 // The folder that holds the application file, always ending in a separator.
 QString appDirPath();
@@ -13,5 +14,44 @@ QString configFilePath();
 
 // The rule behind configFilePath(), for any application folder and whether it can be written.
 QString configFilePathFor(const QString &applicationDir, bool applicationDirWritable);
+
+// config.ini in the user's configuration folder.
+QString userConfigFilePath();
+
+// What stands at a settings path. Only a regular file, or a link to one, is ever opened: a named
+// pipe would keep the reader waiting for ever, and saving through a link to a device or a
+// folder would replace what it points to.
+enum class SettingsFileKind { Missing, Regular, Other };
+SettingsFileKind settingsFileKind(const QString &path);
+
+// One candidate settings file as found on disk.
+struct SettingsFileState
+{
+    QString path;
+    SettingsFileKind kind = SettingsFileKind::Missing;
+    // The file (or, while it is missing, its folder) can be replaced by this user.
+    bool writable = false;
+};
+SettingsFileState settingsFileState(const QString &path);
+
+// Where the settings are read from and saved to.
+struct SettingsLocation
+{
+    QString readPath; // empty: the defaults
+    QString savePath; // empty: changes cannot be kept
+    QStringList refused; // settings files left alone because they are not regular files
+    QString unwritable; // an existing settings file that cannot be written
+};
+
+// The order: the preferred file (configFilePath()) when it is a regular file that can be
+// written, or is missing from a folder that can be written. Otherwise the copy in the user's
+// folder is saved instead and, once it exists, read instead: it holds the later changes. Until
+// then a preferred file that cannot be written is still read. A path that is not a regular file
+// is neither read nor written.
+SettingsLocation chooseSettingsLocation(
+    const SettingsFileState &preferred, const SettingsFileState &userCopy);
+
+// chooseSettingsLocation() for the files as they are now.
+SettingsLocation settingsLocationFor(const QString &preferred, const QString &userCopy);
 
 #endif

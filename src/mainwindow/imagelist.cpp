@@ -13,6 +13,7 @@
 #include "mainwindow/previewpane.h"
 #include "mainwindow/windowjob.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -99,6 +100,14 @@ void MainWindow::insertMeasuredImages(const FoundPictures &pictures, const QStri
         message += tr("; skipped: %1").arg(skipped);
     if (!pictures.refused.isEmpty())
         message += tr("; not read: %1").arg(namesForStatus(pictures.refused));
+    if (!pictures.unreadableFolders.isEmpty()) {
+        QStringList shown;
+        for (const QString &folder : pictures.unreadableFolders)
+            shown << QDir::toNativeSeparators(folder);
+        message += tr(
+            "; %n folders could not be read: %1", nullptr, int(pictures.unreadableFolders.size()))
+                       .arg(namesForStatus(shown));
+    }
     // The sizes go with the step, so that redoing it reads no header again.
     pushListCommand(new InsertRowsCommand(listCommandContext(),
         tr("Insert %n pictures", nullptr, int(pictures.paths.size())), message,
@@ -191,8 +200,18 @@ QStringList MainWindow::namePatterns() const
 std::optional<FoundPictures> MainWindow::picturesInFolder(const QString &folder)
 {
     WindowJob job(currentJob, this, form);
-    return walkWithProgress(
-        this, job, folderWalk ? folderWalk : FolderWalk(walkFolder), folder, namePatterns());
+    // Written by the worker; read only once it has finished.
+    const auto unreadable = std::make_shared<QStringList>();
+    const FolderWalk walk = folderWalk
+        ? folderWalk
+        : FolderWalk([unreadable](const QString &root, const QStringList &patterns,
+                         const std::function<bool()> &keepGoing) {
+              return walkFolder(root, patterns, keepGoing, unreadable.get());
+          });
+    std::optional<FoundPictures> found = walkWithProgress(this, job, walk, folder, namePatterns());
+    if (found)
+        found->unreadableFolders = *unreadable;
+    return found;
 }
 
 std::optional<FoundPictures> MainWindow::picturesInFiles(const QStringList &files)
@@ -234,6 +253,7 @@ void MainWindow::addDroppedUrls(const QList<QUrl> &urls)
         pictures.sizes += found->sizes;
         pictures.roots += found->roots;
         pictures.refused += found->refused;
+        pictures.unreadableFolders += found->unreadableFolders;
     }
     insertMeasuredImages(pictures, skipped);
 }

@@ -12,10 +12,12 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUndoStack>
@@ -26,7 +28,7 @@ MainWindow::MainWindow(const QString &configPath, QWidget *parent) :
     QMainWindow(parent),
     imageFilter(imageFilterPatterns()),
     form(new MainWindowForm),
-    configPath(configPath),
+    settingsFiles(settingsLocationFor(configPath, userConfigFilePath())),
     undoStack(new QUndoStack(this)),
     lastListPath(lastListFilePath())
 {
@@ -77,17 +79,46 @@ MainWindow::MainWindow(const QString &configPath, QWidget *parent) :
         });
     connect(form->previewPane, &PreviewPane::pictureWanted, this, &MainWindow::showPreview);
 
-    settings = loadSettings(configPath);
+    settings = loadSettings(settingsFiles.readPath);
     if (!settings.windowGeometry.isEmpty())
         restoreGeometry(settings.windowGeometry);
     startPlace = placeOf(this);
+
+    // Said at once: changes made in this session would otherwise go somewhere unexpected, or
+    // nowhere, without a word.
+    const QString notice = settingsFileNotice();
+    if (!notice.isEmpty()) {
+        const QString earlier = form->statusBar->currentMessage();
+        form->statusBar->showMessage(
+            earlier.isEmpty() ? notice : tr("%1 | %2").arg(notice, earlier));
+    }
+}
+
+QString MainWindow::settingsFileNotice() const
+{
+    QStringList parts;
+    for (const QString &path : settingsFiles.refused)
+        parts << tr("The settings file \"%1\" is not a regular file and is left alone.")
+                     .arg(QDir::toNativeSeparators(path));
+    if (!settingsFiles.unwritable.isEmpty())
+        parts << tr("The settings file \"%1\" cannot be written.")
+                     .arg(QDir::toNativeSeparators(settingsFiles.unwritable));
+    if (parts.isEmpty())
+        return QString();
+    if (settingsFiles.savePath.isEmpty())
+        parts << tr("Changed settings will not be kept.");
+    else
+        parts << tr("Settings are saved in \"%1\".")
+                     .arg(QDir::toNativeSeparators(settingsFiles.savePath));
+    return parts.join(QLatin1Char(' '));
 }
 
 MainWindow::~MainWindow()
 {
     if (placeOf(this) != startPlace)
         settings.windowGeometry = saveGeometry();
-    saveSettings(settings, configPath);
+    if (!settingsFiles.savePath.isEmpty())
+        saveSettings(settings, settingsFiles.savePath);
     saveListForNextSession();
     // The steps go while the form is still there: dropping them updates the Undo and Redo
     // actions, which the window reaches through the form.

@@ -5,6 +5,7 @@
 #include "core/appsettings.h"
 #include "core/lastlist.h"
 #include "core/picturesource.h"
+#include "core/settingsfile.h"
 
 #include <QMainWindow>
 #include <QSize>
@@ -29,7 +30,9 @@ class MainWindow : public QMainWindow
 public:
     // Reads and writes the settings file of this copy of the application (configFilePath()).
     explicit MainWindow(QWidget *parent = nullptr);
-    // Reads and writes the given settings file instead; tests use it to stay in a sandbox.
+    // Reads and writes the given settings file instead; tests use it to stay in a sandbox. As
+    // for the usual file, when it cannot be written (or is not a regular file) the copy in the
+    // user's configuration folder takes its place (settingsLocationFor()).
     explicit MainWindow(const QString &configPath, QWidget *parent = nullptr);
     ~MainWindow() override;
 
@@ -86,11 +89,14 @@ private:
     void saveListForNextSession() const;
     // A few names for the status bar, and how many more there are.
     static QString namesForStatus(const QStringList &names);
+    // What the status bar says at start when the settings file cannot be used as usual.
+    QString settingsFileNotice() const;
 
     QString imageFilter;
     MainWindowForm *form;
     AppSettings settings;
-    const QString configPath;
+    // Where the settings were read from and are saved to.
+    const SettingsLocation settingsFiles;
     QUndoStack *undoStack;
     // The list of the last session, until the window closes, and where it is kept.
     const QString lastListPath;

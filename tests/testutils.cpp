@@ -20,6 +20,7 @@
 #include <poppler-qt6.h>
 
 #ifdef Q_OS_UNIX
+#include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -264,6 +265,49 @@ void HeldPicture::release()
         } while (!stopping);
     });
 #endif
+}
+
+WatchedPipe::WatchedPipe(const QString &path, const QByteArray &contents) :
+    file(path), contents(contents)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(path);
+    valid = ::mkfifo(name.constData(), 0600) == 0;
+    if (!valid)
+        return;
+    // Opening to write without waiting succeeds only while a reader has the pipe open, and a
+    // reader that opens it waits until then: every reader is seen, and let through.
+    watcher = std::thread([this, name] {
+        while (!stopping) {
+            const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                read = true;
+                [[maybe_unused]] const ssize_t written
+                    = ::write(fd, this->contents.constData(), size_t(this->contents.size()));
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+#endif
+}
+
+WatchedPipe::~WatchedPipe()
+{
+    wasRead();
+}
+
+bool WatchedPipe::isValid() const
+{
+    return valid;
+}
+
+bool WatchedPipe::wasRead()
+{
+    stopping = true;
+    if (watcher.joinable())
+        watcher.join();
+    return read;
 }
 
 std::unique_ptr<Poppler::Document> openPdf(const QString &path)

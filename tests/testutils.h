@@ -85,6 +85,31 @@ private:
     std::thread opener;
 };
 
+// A named pipe that notices whether anything opens it to read, and never keeps such a reader
+// waiting: whoever opens it is handed `contents` and the end of the pipe at once. Nothing has to
+// open it, so a test learns that a pipe was left alone without waiting for anything. Unix only:
+// elsewhere isValid() is false.
+class WatchedPipe
+{
+public:
+    WatchedPipe(const QString &path, const QByteArray &contents);
+    ~WatchedPipe();
+    WatchedPipe(const WatchedPipe &) = delete;
+    WatchedPipe &operator=(const WatchedPipe &) = delete;
+
+    bool isValid() const;
+    // Stops watching; true when anything opened the pipe to read meanwhile.
+    bool wasRead();
+
+private:
+    QString file;
+    QByteArray contents;
+    bool valid = false;
+    std::atomic_bool stopping { false };
+    std::atomic_bool read { false };
+    std::thread watcher;
+};
+
 // Opens a PDF with poppler (an independent reader); null when it is not a readable PDF.
 std::unique_ptr<Poppler::Document> openPdf(const QString &path);
 

@@ -1,6 +1,7 @@
 #include "testutils.h"
 
 #include "core/appsettings.h"
+#include "core/settingsfile.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -20,7 +21,31 @@ private slots:
     void saveReportsAFileThatCannotBeWritten();
     void pageTreatmentKeys_data();
     void pageTreatmentKeys();
+    void onlyRegularFilesAreOpened_data();
+    void onlyRegularFilesAreOpened();
+    void whereSettingsAreReadAndSaved_data();
+    void whereSettingsAreReadAndSaved();
+    void valuesThatAreNoNumbers_data();
+    void valuesThatAreNoNumbers();
 };
+
+namespace {
+
+// What stands at a path, without following a link: "file", "folder", "pipe", "link to X" (X as
+// written in the link) or "missing".
+QString entryAt(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return QStringLiteral("link to ") + info.symLinkTarget();
+    if (!info.exists())
+        return QStringLiteral("missing");
+    if (info.isDir())
+        return QStringLiteral("folder");
+    return info.isFile() ? QStringLiteral("file") : QStringLiteral("pipe");
+}
+
+} // namespace
 
 void TestSettings::missingFileGivesDefaults()
 {
@@ -295,6 +320,246 @@ void TestSettings::pageTreatmentKeys()
     QCOMPARE(ini.allKeys().size(), written.isEmpty() ? 6 : 7);
     QCOMPARE(ini.value(key).toString(), written);
     QVERIFY(loadSettings(path).pageOptions.treatments == pages);
+}
+
+// A settings path holding something other than a regular file is never opened: reading a pipe
+// would wait for ever, and saving through a link would replace what it points to. A link to a
+// regular file is used as the file.
+void TestSettings::onlyRegularFilesAreOpened_data()
+{
+    QTest::addColumn<QString>("entry"); // what stands at config.ini
+    QTest::addColumn<bool>("regular");
+
+    QTest::newRow("regular file") << "file" << true;
+    QTest::newRow("link to a regular file") << "link to file" << true;
+    QTest::newRow("missing") << "missing" << false;
+    QTest::newRow("folder") << "folder" << false;
+    QTest::newRow("named pipe") << "pipe" << false;
+    QTest::newRow("link to a folder") << "link to folder" << false;
+    QTest::newRow("link to a named pipe") << "link to pipe" << false;
+    QTest::newRow("dangling link") << "link to nothing" << false;
+    QTest::newRow("link to itself") << "link to itself" << false;
+}
+
+void TestSettings::onlyRegularFilesAreOpened()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, regular);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    // Each thing is made right where it stands: at config.ini, or beside it for a link.
+    const auto placeOf
+        = [&](const QString &name) { return entry == name ? path : dir.filePath(name); };
+    const QByteArray contents("[General]\nDisplayHeight=1111\n");
+    TestUtils::writeFile(
+        dir.path(), QFileInfo(placeOf(QStringLiteral("file"))).fileName(), contents);
+    QVERIFY(QDir().mkdir(placeOf(QStringLiteral("folder"))));
+    std::unique_ptr<TestUtils::WatchedPipe> pipe;
+    if (entry.endsWith(QLatin1String("pipe"))) {
+        pipe = std::make_unique<TestUtils::WatchedPipe>(placeOf(QStringLiteral("pipe")), contents);
+        if (!pipe->isValid())
+            QSKIP("named pipes are not available here");
+    }
+    if (entry == QLatin1String("link to itself"))
+        QVERIFY(QFile::link(path, path));
+    else if (entry.startsWith(QLatin1String("link to ")))
+        QVERIFY(QFile::link(dir.filePath(entry.mid(8)), path));
+    const QString before = entryAt(path);
+
+    const SettingsFileKind expectedKind = regular ? SettingsFileKind::Regular
+        : entry == QLatin1String("missing")       ? SettingsFileKind::Missing
+                                                  : SettingsFileKind::Other;
+    QCOMPARE(settingsFileKind(path), expectedKind);
+    QCOMPARE(loadSettings(path).displayHeight, regular ? 1111 : 935);
+
+    AppSettings changed;
+    changed.displayHeight = 2222;
+    QString error;
+    // A missing file is simply made.
+    QCOMPARE(saveSettings(changed, path, &error), expectedKind != SettingsFileKind::Other);
+    if (expectedKind == SettingsFileKind::Other) {
+        QCOMPARE(error, QStringLiteral("not a regular file"));
+        QCOMPARE(entryAt(path), before);
+    } else {
+        // Saved through a link into the file it names; the link stays.
+        QCOMPARE(
+            entryAt(path), entry == QLatin1String("missing") ? QStringLiteral("file") : before);
+        QCOMPARE(loadSettings(path).displayHeight, 2222);
+    }
+    // What a link points to is left as it was too.
+    QCOMPARE(entryAt(placeOf(QStringLiteral("folder"))), QStringLiteral("folder"));
+    QVERIFY(QDir(placeOf(QStringLiteral("folder"))).isEmpty());
+    if (pipe) {
+        QVERIFY2(!pipe->wasRead(), "the pipe was opened");
+        QCOMPARE(entryAt(placeOf(QStringLiteral("pipe"))), QStringLiteral("pipe"));
+    }
+}
+
+// The file beside the application (or the installed copy's file) is used while it can be
+// written; otherwise the user's copy takes over for saving, and for reading once it exists.
+void TestSettings::whereSettingsAreReadAndSaved_data()
+{
+    // Kinds: "missing", "file", "other" (not a regular file); "ro" appended: cannot be written.
+    QTest::addColumn<QString>("beside");
+    QTest::addColumn<QString>("user"); // "same": the preferred file is the user's copy
+    QTest::addColumn<QString>("read"); // "beside", "user" or "" (defaults)
+    QTest::addColumn<QString>("saved"); // "beside", "user" or "" (not kept)
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<bool>("unwritable"); // the file beside is named as one that cannot be written
+
+    QTest::newRow("writable file") << "file"
+                                   << "missing"
+                                   << "beside"
+                                   << "beside"
+                                   << "" << false;
+    QTest::newRow("writable file over a user copy") << "file"
+                                                    << "file"
+                                                    << "beside"
+                                                    << "beside"
+                                                    << "" << false;
+    QTest::newRow("first start") << "missing"
+                                 << "missing"
+                                 << ""
+                                 << "beside"
+                                 << "" << false;
+    QTest::newRow("read-only file") << "file ro"
+                                    << "missing"
+                                    << "beside"
+                                    << "user"
+                                    << "" << true;
+    QTest::newRow("read-only file, user copy written since") << "file ro"
+                                                             << "file"
+                                                             << "user"
+                                                             << "user"
+                                                             << "" << true;
+    QTest::newRow("read-only file, user folder read-only") << "file ro"
+                                                           << "missing ro"
+                                                           << "beside"
+                                                           << ""
+                                                           << "" << true;
+    QTest::newRow("read-only folder, user copy read-only") << "file ro"
+                                                           << "file ro"
+                                                           << "user"
+                                                           << ""
+                                                           << "" << true;
+    QTest::newRow("pipe") << "other"
+                          << "missing"
+                          << ""
+                          << "user"
+                          << "beside" << false;
+    QTest::newRow("pipe, user copy written since") << "other"
+                                                   << "file"
+                                                   << "user"
+                                                   << "user"
+                                                   << "beside" << false;
+    QTest::newRow("pipe beside and in the user folder") << "other"
+                                                        << "other"
+                                                        << ""
+                                                        << ""
+                                                        << "beside user" << false;
+    QTest::newRow("read-only file, pipe in the user folder") << "file ro"
+                                                             << "other"
+                                                             << "beside"
+                                                             << ""
+                                                             << "user" << true;
+    QTest::newRow("read-only application folder") << "missing ro"
+                                                  << "file"
+                                                  << "user"
+                                                  << "user"
+                                                  << "" << false;
+    QTest::newRow("installed, first start") << "missing"
+                                            << "same"
+                                            << ""
+                                            << "beside"
+                                            << "" << false;
+    QTest::newRow("installed, read-only") << "file ro"
+                                          << "same"
+                                          << "beside"
+                                          << ""
+                                          << "" << true;
+    QTest::newRow("installed, pipe") << "other"
+                                     << "same"
+                                     << ""
+                                     << ""
+                                     << "beside" << false;
+}
+
+void TestSettings::whereSettingsAreReadAndSaved()
+{
+    QFETCH(QString, beside);
+    QFETCH(QString, user);
+    QFETCH(QString, read);
+    QFETCH(QString, saved);
+    QFETCH(QString, refused);
+    QFETCH(bool, unwritable);
+
+    const auto state = [](const QString &path, const QString &kind) {
+        SettingsFileState file;
+        file.path = path;
+        file.kind = kind.startsWith(QLatin1String("file")) ? SettingsFileKind::Regular
+            : kind.startsWith(QLatin1String("other"))      ? SettingsFileKind::Other
+                                                           : SettingsFileKind::Missing;
+        file.writable = kind != QLatin1String("other") && !kind.endsWith(QLatin1String(" ro"));
+        return file;
+    };
+    const QString besidePath = QStringLiteral("/opt/paginor/config.ini");
+    const QString userPath = user == QLatin1String("same")
+        ? besidePath
+        : QStringLiteral("/home/reader/.config/Orlventa/Paginor/config.ini");
+    const SettingsLocation location
+        = chooseSettingsLocation(state(besidePath, beside), state(userPath, user));
+
+    const auto named = [&](const QString &which) {
+        if (which.isEmpty())
+            return QString();
+        return which == QLatin1String("user") ? userPath : besidePath;
+    };
+    QCOMPARE(location.readPath, named(read));
+    QCOMPARE(location.savePath, named(saved));
+    QStringList refusedPaths;
+    for (const QString &which : refused.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        refusedPaths << named(which);
+    QCOMPARE(location.refused, refusedPaths);
+    QCOMPARE(location.unwritable, unwritable ? besidePath : QString());
+}
+
+// A number key holding no number loads as 0, as the window has always read it, and is reported
+// with the text found for whoever wants to refuse it.
+void TestSettings::valuesThatAreNoNumbers_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QStringList>("reported"); // "Key=text found"
+
+    QTest::newRow("all numbers") << QByteArray("DisplayDpi=1e3\nDisplayWidth=-5\nGamma= 0.7 ")
+                                 << QStringList();
+    QTest::newRow("word") << QByteArray("DisplayHeight=tall")
+                          << QStringList { "DisplayHeight=tall" };
+    QTest::newRow("decimal comma")
+        << QByteArray("DisplayDpi=157,52") << QStringList { "DisplayDpi=157,52" };
+    QTest::newRow("empty") << QByteArray("DisplayWidth=") << QStringList { "DisplayWidth=" };
+    QTest::newRow("unit") << QByteArray("JpegQuality=88%\nGamma=abc")
+                          << QStringList { "JpegQuality=88%", "Gamma=abc" };
+    QTest::newRow("not a number key")
+        << QByteArray("FastPreview=yes\nAutoSelect=3") << QStringList();
+}
+
+void TestSettings::valuesThatAreNoNumbers()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QStringList, reported);
+
+    QTemporaryDir dir;
+    const QString path = TestUtils::writeFile(
+        dir.path(), QStringLiteral("config.ini"), "[General]\n" + lines + "\n");
+    QList<NotANumber> notNumbers;
+    const AppSettings settings = loadSettings(path, &notNumbers);
+    QStringList found;
+    for (const NotANumber &value : std::as_const(notNumbers))
+        found << value.key + QLatin1Char('=') + value.text;
+    QCOMPARE(found, reported);
+    if (reported.contains(QStringLiteral("DisplayHeight=tall")))
+        QCOMPARE(settings.displayHeight, 0);
 }
 
 PAGINOR_TEST_MAIN(TestSettings)

@@ -310,6 +310,18 @@ bool WatchedPipe::wasRead()
     return read;
 }
 
+QString entryKind(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return QStringLiteral("link to ") + info.symLinkTarget();
+    if (!info.exists())
+        return QStringLiteral("missing");
+    if (info.isDir())
+        return QStringLiteral("folder");
+    return info.isFile() ? QStringLiteral("file") : QStringLiteral("pipe");
+}
+
 std::unique_ptr<Poppler::Document> openPdf(const QString &path)
 {
     std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);

@@ -110,6 +110,10 @@ private:
     std::thread watcher;
 };
 
+// What stands at a path, without following a link: "file", "folder", "pipe" (or any other
+// special file), "link to X" (X as the link names it) or "missing".
+QString entryKind(const QString &path);
+
 // Opens a PDF with poppler (an independent reader); null when it is not a readable PDF.
 std::unique_ptr<Poppler::Document> openPdf(const QString &path);
 

@@ -3,18 +3,22 @@
 #include "hostilecorpus.h"
 #include "testutils.h"
 
+#include "core/settingsfile.h"
 #include "items/sortableitem.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -93,6 +97,32 @@ void chooseFolder(const QString &folder)
     });
 }
 
+// Opens Configure as from the menu and returns the display height it shows; with `newHeight`
+// given, sets that and presses OK, else cancels.
+int configureHeight(MainWindow *window, int newHeight = -1)
+{
+    int shown = -1;
+    TestUtils::onNextModal("ConfigDlg", [&shown, newHeight](QWidget *modal) {
+        auto *height = modal->findChild<QSpinBox *>(QStringLiteral("spinBoxH"));
+        auto *buttons = modal->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        if (!height || !buttons)
+            return static_cast<QDialog *>(modal)->reject();
+        shown = height->value();
+        if (newHeight < 0)
+            return static_cast<QDialog *>(modal)->reject();
+        height->setValue(newHeight);
+        buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    // As from a menu: the dialog is deleted later, once control is back in the event loop.
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        window->configure();
+        loop.quit();
+    });
+    loop.exec();
+    return shown;
+}
+
 } // namespace
 
 class TestHostileWindow : public QObject
@@ -112,6 +142,10 @@ private slots:
     void absurdSettings_data();
     void absurdSettings();
     void readOnlySettingsFileLeftAlone();
+    void settingsFileThatIsNoFile_data();
+    void settingsFileThatIsNoFile();
+    void unwritableSettingsFileGivesWayToUserCopy_data();
+    void unwritableSettingsFileGivesWayToUserCopy();
 
 private:
     QStringList rowPaths() const;
@@ -418,6 +452,122 @@ void TestHostileWindow::readOnlySettingsFileLeftAlone()
     leftBehind.removeAll(QStringLiteral("pictures"));
     QVERIFY2(
         leftBehind.filter(QStringLiteral("config")).isEmpty(), qPrintable(leftBehind.join(' ')));
+}
+
+void TestHostileWindow::settingsFileThatIsNoFile_data()
+{
+    QTest::addColumn<QString>("entry"); // what stands at config.ini
+
+    QTest::newRow("named pipe") << "pipe";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("link to a named pipe") << "link to pipe";
+    QTest::newRow("link to a folder") << "link to folder";
+    QTest::newRow("dangling link") << "link to nothing";
+}
+
+// A pipe would hold the window before it appears, and saving through a link to a device would
+// replace the device: such a config.ini is left alone, the window starts with the defaults and
+// says so, and changes are kept in the user's copy.
+void TestHostileWindow::settingsFileThatIsNoFile()
+{
+    QFETCH(QString, entry);
+
+    window.reset();
+    const QString userCopy = userConfigFilePath();
+    QFile::remove(userCopy);
+    QTemporaryDir appDir;
+    const QString config = appDir.filePath(QStringLiteral("config.ini"));
+    const QString thing
+        = entry.startsWith(QLatin1String("link to ")) ? appDir.filePath(entry.mid(8)) : config;
+    std::unique_ptr<TestUtils::WatchedPipe> pipe;
+    if (entry.endsWith(QLatin1String("pipe"))) {
+        // Were it read, it would give a display the defaults do not have.
+        pipe = std::make_unique<TestUtils::WatchedPipe>(thing, "[General]\nDisplayHeight=1111\n");
+        if (!pipe->isValid())
+            QSKIP("named pipes are not available here");
+    } else if (entry.endsWith(QLatin1String("folder"))) {
+        QVERIFY(QDir().mkdir(thing));
+    }
+    if (thing != config)
+        QVERIFY(QFile::link(thing, config));
+    const QString configBefore = TestUtils::entryKind(config);
+    const QString thingBefore = TestUtils::entryKind(thing);
+
+    window = std::make_unique<MainWindow>(config);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QString message = window->findChild<QStatusBar *>()->currentMessage();
+    QVERIFY2(
+        message.contains(
+            QStringLiteral("\"%1\" is not a regular file").arg(QDir::toNativeSeparators(config)))
+            && message.contains(QDir::toNativeSeparators(userCopy)),
+        qPrintable(message));
+    QCOMPARE(configureHeight(window.get(), 1234), 935);
+    window.reset();
+
+    QCOMPARE(TestUtils::entryKind(config), configBefore);
+    QCOMPARE(TestUtils::entryKind(thing), thingBefore);
+    if (pipe)
+        QVERIFY2(!pipe->wasRead(), "the pipe was opened");
+    if (thingBefore == QLatin1String("folder"))
+        QVERIFY(QDir(thing).isEmpty());
+    // The change is in the user's copy, and the next start reads it.
+    QCOMPARE(loadSettings(userCopy).displayHeight, 1234);
+    window = std::make_unique<MainWindow>(config);
+    QCOMPARE(configureHeight(window.get()), 1234);
+    window.reset();
+    QFile::remove(userCopy);
+}
+
+void TestHostileWindow::unwritableSettingsFileGivesWayToUserCopy_data()
+{
+    QTest::addColumn<bool>("folderReadOnly"); // else the file itself is
+
+    QTest::newRow("read-only file") << false;
+    QTest::newRow("read-only folder") << true;
+}
+
+// The file beside the application is read, and changes go to the user's copy, which the next
+// start then reads: nothing the user changes is lost without a word.
+void TestHostileWindow::unwritableSettingsFileGivesWayToUserCopy()
+{
+    QFETCH(bool, folderReadOnly);
+
+    if (permissionsAreIgnored())
+        QSKIP("running with permission checks off (root): chmod cannot stop writing (the choice "
+              "of file is tested in tst_settings, the user's copy in settingsFileThatIsNoFile)");
+    window.reset();
+    const QString userCopy = userConfigFilePath();
+    QFile::remove(userCopy);
+    QTemporaryDir appDir;
+    const QByteArray contents("[General]\nDisplayHeight=1111\n");
+    const QString config
+        = TestUtils::writeFile(appDir.path(), QStringLiteral("config.ini"), contents);
+    const QString locked = folderReadOnly ? appDir.path() : config;
+    const QFileDevice::Permissions before = QFileInfo(locked).permissions();
+    QVERIFY(QFile::setPermissions(locked,
+        before
+            & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup
+                | QFileDevice::WriteOther)));
+
+    window = std::make_unique<MainWindow>(config);
+    QString message = window->findChild<QStatusBar *>()->currentMessage();
+    QVERIFY2(message.contains(
+                 QStringLiteral("\"%1\" cannot be written").arg(QDir::toNativeSeparators(config)))
+            && message.contains(QDir::toNativeSeparators(userCopy)),
+        qPrintable(message));
+    QCOMPARE(configureHeight(window.get(), 1234), 1111);
+    window.reset();
+
+    QCOMPARE(fileBytes(config), contents);
+    QCOMPARE(loadSettings(userCopy).displayHeight, 1234);
+    window = std::make_unique<MainWindow>(config);
+    message = window->findChild<QStatusBar *>()->currentMessage();
+    QVERIFY2(message.contains(QDir::toNativeSeparators(userCopy)), qPrintable(message));
+    QCOMPARE(configureHeight(window.get()), 1234);
+    window.reset();
+    QFile::setPermissions(locked, before);
+    QFile::remove(userCopy);
 }
 
 PAGINOR_TEST_MAIN(TestHostileWindow)

@@ -29,24 +29,6 @@ private slots:
     void valuesThatAreNoNumbers();
 };
 
-namespace {
-
-// What stands at a path, without following a link: "file", "folder", "pipe", "link to X" (X as
-// written in the link) or "missing".
-QString entryAt(const QString &path)
-{
-    const QFileInfo info(path);
-    if (info.isSymLink())
-        return QStringLiteral("link to ") + info.symLinkTarget();
-    if (!info.exists())
-        return QStringLiteral("missing");
-    if (info.isDir())
-        return QStringLiteral("folder");
-    return info.isFile() ? QStringLiteral("file") : QStringLiteral("pipe");
-}
-
-} // namespace
-
 void TestSettings::missingFileGivesDefaults()
 {
     QTemporaryDir dir;
@@ -365,7 +347,7 @@ void TestSettings::onlyRegularFilesAreOpened()
         QVERIFY(QFile::link(path, path));
     else if (entry.startsWith(QLatin1String("link to ")))
         QVERIFY(QFile::link(dir.filePath(entry.mid(8)), path));
-    const QString before = entryAt(path);
+    const QString before = TestUtils::entryKind(path);
 
     const SettingsFileKind expectedKind = regular ? SettingsFileKind::Regular
         : entry == QLatin1String("missing")       ? SettingsFileKind::Missing
@@ -380,19 +362,19 @@ void TestSettings::onlyRegularFilesAreOpened()
     QCOMPARE(saveSettings(changed, path, &error), expectedKind != SettingsFileKind::Other);
     if (expectedKind == SettingsFileKind::Other) {
         QCOMPARE(error, QStringLiteral("not a regular file"));
-        QCOMPARE(entryAt(path), before);
+        QCOMPARE(TestUtils::entryKind(path), before);
     } else {
         // Saved through a link into the file it names; the link stays.
-        QCOMPARE(
-            entryAt(path), entry == QLatin1String("missing") ? QStringLiteral("file") : before);
+        QCOMPARE(TestUtils::entryKind(path),
+            entry == QLatin1String("missing") ? QStringLiteral("file") : before);
         QCOMPARE(loadSettings(path).displayHeight, 2222);
     }
     // What a link points to is left as it was too.
-    QCOMPARE(entryAt(placeOf(QStringLiteral("folder"))), QStringLiteral("folder"));
+    QCOMPARE(TestUtils::entryKind(placeOf(QStringLiteral("folder"))), QStringLiteral("folder"));
     QVERIFY(QDir(placeOf(QStringLiteral("folder"))).isEmpty());
     if (pipe) {
         QVERIFY2(!pipe->wasRead(), "the pipe was opened");
-        QCOMPARE(entryAt(placeOf(QStringLiteral("pipe"))), QStringLiteral("pipe"));
+        QCOMPARE(TestUtils::entryKind(placeOf(QStringLiteral("pipe"))), QStringLiteral("pipe"));
     }
 }
 

@@ -80,6 +80,8 @@ private slots:
     void unwritableTargets();
     void absurdSettings_data();
     void absurdSettings();
+    void refusedSettingsFiles_data();
+    void refusedSettingsFiles();
 
 private:
     QTemporaryDir sandbox;
@@ -283,6 +285,70 @@ void TestHostileCli::absurdSettings()
         QVERIFY(!QFileInfo::exists(pdf));
     }
     QCOMPARE(fileBytes(absurd), contents);
+}
+
+void TestHostileCli::refusedSettingsFiles_data()
+{
+    QTest::addColumn<QString>("entry"); // what --config names
+    QTest::addColumn<QByteArray>("contents"); // of a file, or of a pipe to whoever reads it
+    QTest::addColumn<QString>("message"); // %1: the path given
+
+    const QByteArray valid("[General]\nDisplayHeight=400\n");
+    const QString notRegular = QStringLiteral("\"%1\" is not a regular file.");
+    QTest::newRow("missing") << "missing" << QByteArray() << "\"%1\" does not exist.";
+    QTest::newRow("folder") << "folder" << QByteArray() << notRegular;
+    QTest::newRow("named pipe") << "pipe" << valid << notRegular;
+    QTest::newRow("link to a named pipe") << "link to pipe" << valid << notRegular;
+    QTest::newRow("link to a folder") << "link to folder" << QByteArray() << notRegular;
+    QTest::newRow("dangling link") << "link to nothing" << QByteArray() << notRegular;
+    QTest::newRow("unreadable") << "unreadable" << valid << "\"%1\" cannot be read";
+    QTest::newRow("word for a number") << "file" << QByteArray("[General]\nDisplayHeight=tall\n")
+                                       << "DisplayHeight is \"tall\": the display height";
+    QTest::newRow("decimal comma") << "file" << QByteArray("[General]\nDisplayDpi=157,52\n")
+                                   << "DisplayDpi is \"157,52\": the display's DPI";
+    QTest::newRow("nothing for a number") << "file" << QByteArray("[General]\nJpegQuality=\n")
+                                          << "JpegQuality is \"\": the JPEG quality";
+}
+
+// A settings file that cannot be used stops the run before anything is written, and says why:
+// never "does not exist" for something that is there, never a silent fallback to the defaults,
+// never a wait on a pipe.
+void TestHostileCli::refusedSettingsFiles()
+{
+    QFETCH(QString, entry);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, message);
+
+    if (entry == QLatin1String("unreadable") && permissionsAreIgnored())
+        QSKIP("running with permission checks off (root): chmod cannot stop reading");
+    QTemporaryDir dir;
+    const QString given = dir.filePath(QStringLiteral("settings.ini"));
+    const QString thing
+        = entry.startsWith(QLatin1String("link to ")) ? dir.filePath(entry.mid(8)) : given;
+    std::unique_ptr<TestUtils::WatchedPipe> pipe;
+    if (entry.endsWith(QLatin1String("pipe"))) {
+        pipe = std::make_unique<TestUtils::WatchedPipe>(thing, contents);
+        if (!pipe->isValid())
+            QSKIP("named pipes are not available here");
+    } else if (entry.endsWith(QLatin1String("folder"))) {
+        QVERIFY(QDir().mkdir(thing));
+    } else if (entry == QLatin1String("file") || entry == QLatin1String("unreadable")) {
+        TestUtils::writeFile(dir.path(), QStringLiteral("settings.ini"), contents);
+    }
+    if (entry == QLatin1String("unreadable"))
+        QVERIFY(QFile::setPermissions(given, QFileDevice::WriteOwner));
+    if (thing != given)
+        QVERIFY(QFile::link(thing, given));
+
+    const QString pdf = dir.filePath(QStringLiteral("book.pdf"));
+    const Run run = runCli({ "--config", given, "-o", pdf, plainPicture });
+
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.standardError.contains(message.arg(given)), qPrintable(run.standardError));
+    QVERIFY(!QFileInfo::exists(pdf));
+    if (pipe)
+        QVERIFY2(!pipe->wasRead(), "the pipe was opened");
 }
 
 PAGINOR_TEST_MAIN(TestHostileCli)

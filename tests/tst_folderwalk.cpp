@@ -1,4 +1,5 @@
 #include "archivefixtures.h"
+#include "hostilecorpus.h"
 #include "testutils.h"
 
 #include "core/folderwalk.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 // The breadth-first walk behind Open Folder and the command-line tool.
@@ -23,6 +25,10 @@ private slots:
     void followsLinksUnderTheirOwnPath();
     void linkLoopEndsWithEachPictureOnce();
     void stopsWhenAskedTo();
+    void linksToFolders_data();
+    void linksToFolders();
+    void manyPathsToOneFolderAreBounded();
+    void namesFoldersThatCannotBeRead();
 
 private:
     // The walk's results relative to the sandbox, in the order found.
@@ -222,6 +228,109 @@ void TestFolderWalk::stopsWhenAskedTo()
     });
     QCOMPARE(all.size(), 3);
     QCOMPARE(askedAll, 3); // once per folder
+}
+
+// Each path to a folder is walked under its own name, whichever the file system lists first;
+// only a link back into the folders it lies in is cut, since it would go round for ever.
+void TestFolderWalk::linksToFolders_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("links"); // "link=target", both relative to the root
+    QTest::addColumn<QStringList>("found");
+
+    QTest::newRow("link to a sibling") << QStringList { "a/1.png" } << QStringList { "b=a" }
+                                       << QStringList { "a/1.png", "b/1.png" };
+    QTest::newRow("two links to one folder")
+        << QStringList { "a/1.png" } << QStringList { "x=a", "y=a" }
+        << QStringList { "a/1.png", "x/1.png", "y/1.png" };
+    QTest::newRow("link to a deeper folder")
+        << QStringList { "a/b/1.png" } << QStringList { "l=a/b" }
+        << QStringList { "a/b/1.png", "l/1.png" };
+    QTest::newRow("link to a cousin")
+        << QStringList { "a/1.png", "b/c/2.png" } << QStringList { "a/c=b/c" }
+        << QStringList { "a/1.png", "a/c/2.png", "b/c/2.png" };
+    QTest::newRow("link to the parent")
+        << QStringList { "a/1.png" } << QStringList { "a/up=." } << QStringList { "a/1.png" };
+    QTest::newRow("link to an ancestor two up")
+        << QStringList { "a/b/1.png" } << QStringList { "a/b/up=a" } << QStringList { "a/b/1.png" };
+    QTest::newRow("link to itself")
+        << QStringList { "a/1.png" } << QStringList { "a/self=a" } << QStringList { "a/1.png" };
+    // Each side is walked once more through the other's link; coming back is cut.
+    QTest::newRow("loop through two links")
+        << QStringList { "a/1.png", "b/2.png" } << QStringList { "a/toB=b", "b/toA=a" }
+        << QStringList { "a/1.png", "a/toB/2.png", "b/2.png", "b/toA/1.png" };
+    QTest::newRow("linked sibling leading back to the root")
+        << QStringList { "a/1.png" } << QStringList { "b=a", "a/root=." }
+        << QStringList { "a/1.png", "b/1.png" };
+}
+
+void TestFolderWalk::linksToFolders()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, links);
+    QFETCH(QStringList, found);
+
+    for (const QString &file : std::as_const(files))
+        makeFile(file);
+    for (const QString &link : std::as_const(links)) {
+        const QStringList parts = link.split(QLatin1Char('='));
+        makeFolder(QFileInfo(parts.at(0)).path());
+        makeLink(QDir::cleanPath(sandbox->filePath(parts.at(1))), parts.at(0));
+    }
+
+    QStringList walked = walk();
+    walked.sort();
+    QCOMPARE(walked, found);
+}
+
+// Two links a level to the next folder double its paths at every level; the walk follows at
+// most maximumPathsPerFolder of them to any one folder instead of 2^levels.
+void TestFolderWalk::manyPathsToOneFolderAreBounded()
+{
+    constexpr int levels = 10;
+    static_assert((1 << levels) > maximumPathsPerFolder);
+    QTemporaryDir store;
+    QVERIFY(QDir(store.path()).mkpath(QStringLiteral("d%1").arg(levels)));
+    TestUtils::writeFile(store.filePath(QStringLiteral("d%1").arg(levels)),
+        QStringLiteral("deepest.png"), "not looked at");
+    for (int level = 0; level < levels; ++level) {
+        const QString here
+            = level == 0 ? sandbox->path() : store.filePath(QStringLiteral("d%1").arg(level));
+        QVERIFY(QDir().mkpath(here));
+        const QString next = store.filePath(QStringLiteral("d%1").arg(level + 1));
+        QVERIFY(QFile::link(next, here + QStringLiteral("/x")));
+        QVERIFY(QFile::link(next, here + QStringLiteral("/y")));
+    }
+
+    const QStringList found = walk();
+    QCOMPARE(found.size(), maximumPathsPerFolder);
+    for (const QString &path : found)
+        QVERIFY2(path.endsWith(QStringLiteral("/deepest.png")), qPrintable(path));
+    QCOMPARE(QSet<QString>(found.cbegin(), found.cend()).size(), found.size());
+}
+
+// A folder closed to the user is passed over, and named; its neighbours are walked.
+void TestFolderWalk::namesFoldersThatCannotBeRead()
+{
+    if (HostileCorpus::permissionsAreIgnored())
+        QSKIP("running with permission checks off (root): chmod cannot stop reading");
+    makeFile("open/1.png");
+    makeFile("closed/2.png");
+    makeFile("open/shut/3.png");
+    const QFileDevice::Permissions open = QFileInfo(sandbox->filePath("open/shut")).permissions();
+    QVERIFY(QFile::setPermissions(sandbox->filePath("closed"), QFileDevice::Permissions()));
+    QVERIFY(QFile::setPermissions(sandbox->filePath("open/shut"), QFileDevice::ReadOwner));
+
+    QStringList unreadable;
+    const QStringList found = relative(walkFolder(
+        sandbox->path(), imageFilterPatterns().split(QLatin1Char(' ')), {}, &unreadable));
+    QFile::setPermissions(sandbox->filePath("closed"), open);
+    QFile::setPermissions(sandbox->filePath("open/shut"), open);
+
+    QCOMPARE(found, QStringList { "open/1.png" });
+    unreadable = relative(unreadable);
+    unreadable.sort();
+    QCOMPARE(unreadable, QStringList({ "closed", "open/shut" }));
 }
 
 PAGINOR_TEST_MAIN(TestFolderWalk)

@@ -183,9 +183,14 @@ void TestHostileCli::unreadableFolderAndFile()
     QFile::setPermissions(root + QStringLiteral("/closed"),
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    // The closed folder is passed over; the closed file keeps its place as a blank page.
+    // The closed folder is passed over, and named; the closed file keeps its place as a blank
+    // page.
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 3);
+    QVERIFY2(run.standardError.contains(
+                 QStringLiteral("paginor-cli: 1 folder could not be read (no permission): \"%1\"\n")
+                     .arg(QDir::toNativeSeparators(root + QStringLiteral("/closed")))),
+        qPrintable(run.standardError));
     QCOMPARE(namedUnreadable(run.standardError), QStringList(lockedFile));
     std::unique_ptr<Poppler::Document> document = TestUtils::openPdf(pdf);
     QVERIFY(document);

@@ -284,8 +284,13 @@ void TestHostileWindow::unreadableFolderAndFile()
 
     chooseFolder(root);
     window->addFolder();
-    // The closed folder is passed over; the closed file is listed and named at Start.
+    // The closed folder is passed over, and named; the closed file is listed and named at Start.
     QCOMPARE(rowPaths(), QStringList({ readable, lockedFile }));
+    const QString searched = window->findChild<QStatusBar *>()->currentMessage();
+    QVERIFY2(
+        searched.contains(QStringLiteral("; 1 folder could not be read: %1")
+                              .arg(QDir::toNativeSeparators(root + QStringLiteral("/closed")))),
+        qPrintable(searched));
     const QString target = sandbox.filePath(QStringLiteral("locked.pdf"));
     StartOutcome outcome;
     chooseSaveTarget(target, &outcome);

@@ -80,6 +80,13 @@
             <numerusform>Move %n pictures</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>; %n folders could not be read: %1</source>
+        <translation>
+            <numerusform>; %n folder could not be read: %1</numerusform>
+            <numerusform>; %n folders could not be read: %1</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>WrittenPdfNotice</name>

@@ -22,19 +22,20 @@ struct Run
     QString standardError;
 };
 
-// `shellPrefix`, when given, runs before the tool in a shell (to set limits on it).
+// `shellPrefix`, when given, runs before the tool in a shell (to set limits on it). `program`
+// is a copy of the tool to run instead of the one built.
 Run runCli(const QStringList &arguments, const QString &workingDirectory = QString(),
-    const QString &shellPrefix = QString())
+    const QString &shellPrefix = QString(), const QString &program = QString())
 {
+    const QString tool = program.isEmpty() ? QStringLiteral(PAGINOR_CLI_PATH) : program;
     QProcess process;
     if (shellPrefix.isEmpty()) {
-        process.setProgram(QStringLiteral(PAGINOR_CLI_PATH));
+        process.setProgram(tool);
         process.setArguments(arguments);
     } else {
         process.setProgram(QStringLiteral("/bin/sh"));
         process.setArguments(
-            QStringList({ "-c", shellPrefix + "; exec \"$0\" \"$@\"", PAGINOR_CLI_PATH })
-            + arguments);
+            QStringList({ "-c", shellPrefix + "; exec \"$0\" \"$@\"", tool }) + arguments);
     }
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
@@ -82,6 +83,7 @@ private slots:
     void absurdSettings();
     void refusedSettingsFiles_data();
     void refusedSettingsFiles();
+    void settingsFileBesideTheToolIsNoFile();
 
 private:
     QTemporaryDir sandbox;
@@ -354,6 +356,35 @@ void TestHostileCli::refusedSettingsFiles()
     QVERIFY(!QFileInfo::exists(pdf));
     if (pipe)
         QVERIFY2(!pipe->wasRead(), "the pipe was opened");
+}
+
+// Without --config the tool reads the window's settings file; a pipe standing there is left
+// alone with a warning, and the run goes on with the defaults.
+void TestHostileCli::settingsFileBesideTheToolIsNoFile()
+{
+    QTemporaryDir appDir;
+    const QString tool = appDir.filePath(QStringLiteral("paginor-cli"));
+    QVERIFY(QFile::copy(QStringLiteral(PAGINOR_CLI_PATH), tool));
+    const QString config = appDir.filePath(QStringLiteral("config.ini"));
+    // Were it read, it would give a display too small for the picture to show.
+    TestUtils::WatchedPipe pipe(config, "[General]\nDisplayWidth=1\nDisplayHeight=1\n");
+    if (!pipe.isValid())
+        QSKIP("named pipes are not available here");
+
+    const QString pdf = appDir.filePath(QStringLiteral("book.pdf"));
+    const Run run = runCli({ "-o", pdf, plainPicture }, QString(), QString(), tool);
+
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.standardError,
+        QStringLiteral("paginor-cli: The settings file \"%1\" is not a regular file; it is not "
+                       "read.\n")
+            .arg(config));
+    QVERIFY2(!pipe.wasRead(), "the pipe was opened");
+    QCOMPARE(TestUtils::entryKind(config), QStringLiteral("pipe"));
+    std::unique_ptr<Poppler::Document> document = TestUtils::openPdf(pdf);
+    QVERIFY(document);
+    QCOMPARE(document->page(0)->pageSizeF().toSize(), QSize(351, 427)); // 768 x 935 at 157.52 dpi
 }
 
 PAGINOR_TEST_MAIN(TestHostileCli)

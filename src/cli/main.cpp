@@ -1,10 +1,13 @@
 // paginor-cli: the window's job from a terminal. Creates no widgets and needs no display.
 #include "cli/clioptions.h"
+#include "cli/outputcheck.h"
 #include "cli/picturecollection.h"
 #include "core/imageloading.h"
+#include "core/partfile.h"
 #include "core/pdfwriter.h"
 #include "core/picturesource.h"
 
+#include <QDir>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -46,6 +49,8 @@ int main(int argc, char *argv[])
 {
     // Nothing is shown, so no display is needed, whatever the environment asks for.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Ctrl-C leaves no half-written document behind.
+    removePartFilesOnInterrupt();
     if (qEnvironmentVariableIsEmpty("PAGINOR_CLI_QT_WARNINGS"))
         qtMessageHandler = qInstallMessageHandler(quietQtWarnings);
     QGuiApplication app(argc, argv);
@@ -84,11 +89,25 @@ int main(int argc, char *argv[])
             printTo(stderr, QStringLiteral("paginor-cli: \"%1\" does not exist.\n").arg(input));
         return ExitUsage;
     }
+    const QString outputProblem = outputRefusal(options->output, pictures, options->force);
+    if (!outputProblem.isEmpty()) {
+        printTo(stderr, QStringLiteral("paginor-cli: %1\n").arg(outputProblem));
+        return ExitUsage;
+    }
 
     // Archives give their pictures here; those refused are named and left out, as in the window.
     const FoundPictures found = measurePictures(pictures);
     for (const QString &refusal : found.refused)
         printTo(stderr, QStringLiteral("paginor-cli: not read: %1\n").arg(refusal));
+    // A blank page in place of a mistyped or empty folder would replace a book for nothing.
+    if (found.paths.isEmpty()) {
+        QStringList inputs;
+        for (const QString &input : std::as_const(options->inputs))
+            inputs << QLatin1Char('"') + QDir::toNativeSeparators(input) + QLatin1Char('"');
+        printTo(stderr,
+            QStringLiteral("paginor-cli: no pictures found in %1.\n").arg(inputs.join(", ")));
+        return ExitUsage;
+    }
 
     PdfWriter writer;
     writer.setThreadCount(options->jobs);

@@ -14,6 +14,7 @@
 #include <poppler-qt6.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,6 +101,8 @@ private slots:
     void permissionsOfTheResult_data();
     void permissionsOfTheResult();
     void stalePartFiles();
+    void namesThatAreNotUtf8_data();
+    void namesThatAreNotUtf8();
 
 private:
     std::unique_ptr<QTemporaryDir> sandbox;
@@ -465,6 +468,62 @@ void TestHostileOutputs::stalePartFiles()
     }
     QVERIFY(QFileInfo(sandbox->filePath(QStringLiteral(".paginor-aaaaaaaa.part"))).isSymLink());
     QCOMPARE(fileBytes(precious), QByteArray("keep"));
+}
+
+void TestHostileOutputs::namesThatAreNotUtf8_data()
+{
+    QTest::addColumn<QString>("shellPrefix"); // adds the arguments no QString can carry
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("named");
+
+    // d/ holds good.png, pic\xff.png and sub\xfe/x.png; a name that cannot be shown is named
+    // with a replacement character.
+    QTest::newRow("walked folder")
+        << QString() << QStringList({ "-o", "out.pdf", "d" }) << 3
+        << QStringList({ "passed over", "d/pic\uFFFD.png", "d/sub\uFFFD\"" });
+    QTest::newRow("output name") << "set -- \"$@\" -o \"$(printf 'caf\\351.pdf')\""
+                                 << QStringList({ "d/good.png" }) << 2
+                                 << QStringList({ "output name \"caf\uFFFD.pdf\"" });
+    QTest::newRow("input name") << "set -- \"$@\" \"$(printf 'd/pic\\377.png')\""
+                                << QStringList({ "-o", "out.pdf", "d/good.png" }) << 2
+                                << QStringList({ "input name \"d/pic\uFFFD.png\"" });
+}
+
+void TestHostileOutputs::namesThatAreNotUtf8()
+{
+    QFETCH(QString, shellPrefix);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QStringList, named);
+
+    const QByteArray root = QFile::encodeName(sandbox->path());
+    QVERIFY(QDir(sandbox->path()).mkdir(QStringLiteral("d")));
+    TestUtils::writeImage(sandbox->filePath("d"), QStringLiteral("good.png"), QSize(30, 40));
+    const QByteArray png = fileBytes(picture);
+    QVERIFY(::mkdir(root + "/d/sub\xfe", 0755) == 0);
+    for (const QByteArray &name :
+        { QByteArray("/d/pic\xff.png"), QByteArray("/d/sub\xfe/x.png") }) {
+        const int file = ::open(root + name, O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(file >= 0);
+        QCOMPARE(::write(file, png.constData(), size_t(png.size())), ssize_t(png.size()));
+        ::close(file);
+    }
+    const QStringList entries = entriesOf(sandbox->path());
+
+    const auto [exitStatus, errors]
+        = runCli(QStringList({ "--config", config }) + arguments, sandbox->path(), shellPrefix);
+
+    QCOMPARE(exitStatus, status);
+    for (const QString &text : std::as_const(named))
+        QVERIFY2(errors.contains(text), qPrintable(errors));
+    if (status == 2) {
+        QCOMPARE(entriesOf(sandbox->path()), entries);
+        QVERIFY(::access(root + "/caf\xe9.pdf", F_OK) != 0);
+    } else {
+        // The picture that could be read is printed, the others are named and passed over.
+        QCOMPARE(pageCount(sandbox->filePath(QStringLiteral("out.pdf"))), 1);
+    }
 }
 
 PAGINOR_TEST_MAIN(TestHostileOutputs)

@@ -8,6 +8,7 @@
 #include "core/picturesource.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -32,6 +33,21 @@ void quietQtWarnings(QtMsgType type, const QMessageLogContext &context, const QS
 {
     if (type == QtCriticalMsg || type == QtFatalMsg)
         qtMessageHandler(type, context, message);
+}
+
+// The arguments whose bytes do not come back unchanged from decoding (names that are not valid
+// UTF-8), as QCoreApplication::arguments() holds them: used as a file name, such an argument
+// would name another file than the one meant.
+QStringList garbledArguments(int argc, char *argv[])
+{
+    QStringList garbled;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        const QString decoded = QFile::decodeName(bytes);
+        if (QFile::encodeName(decoded) != bytes)
+            garbled << decoded;
+    }
+    return garbled;
 }
 
 bool standardErrorIsTerminal()
@@ -81,9 +97,36 @@ int main(int argc, char *argv[])
         break;
     }
 
+    // Qt has taken its own options out of argv by now: what is left is what arguments() holds.
+    const QStringList garbled = garbledArguments(argc, argv);
+    if (garbled.contains(options->output)) {
+        printTo(stderr,
+            QStringLiteral("paginor-cli: the output name \"%1\" is not valid UTF-8; no file of "
+                           "exactly that name can be written.\n")
+                .arg(options->output));
+        return ExitUsage;
+    }
+    bool inputGarbled = false;
+    for (const QString &input : std::as_const(options->inputs)) {
+        if (garbled.contains(input)) {
+            printTo(stderr,
+                QStringLiteral("paginor-cli: the input name \"%1\" is not valid UTF-8; it "
+                               "cannot be read.\n")
+                    .arg(input));
+            inputGarbled = true;
+        }
+    }
+    if (inputGarbled)
+        return ExitUsage;
+
     QStringList missing;
-    const QStringList pictures
-        = collectPictures(options->inputs, options->keepOrder, options->order, &missing);
+    QStringList unlistable;
+    const QStringList pictures = collectPictures(
+        options->inputs, options->keepOrder, options->order, &missing, &unlistable);
+    for (const QString &skipped : std::as_const(unlistable))
+        printTo(stderr,
+            QStringLiteral("paginor-cli: passed over \"%1\": its name is not valid UTF-8.\n")
+                .arg(QDir::toNativeSeparators(skipped)));
     if (!missing.isEmpty()) {
         for (const QString &input : std::as_const(missing))
             printTo(stderr, QStringLiteral("paginor-cli: \"%1\" does not exist.\n").arg(input));
@@ -129,5 +172,7 @@ int main(int argc, char *argv[])
         printTo(stderr,
             QStringLiteral("paginor-cli: could not read \"%1\"; its page is blank.\n")
                 .arg(picturePathForDisplay(path)));
-    return unreadable.isEmpty() && found.refused.isEmpty() ? ExitWritten : ExitSomeUnreadable;
+    return unreadable.isEmpty() && found.refused.isEmpty() && unlistable.isEmpty()
+        ? ExitWritten
+        : ExitSomeUnreadable;
 }

@@ -38,8 +38,8 @@ struct SortablePictures
 
 } // namespace
 
-QStringList collectPictures(
-    const QStringList &inputs, bool keepOrder, PageOrder order, QStringList *missing)
+QStringList collectPictures(const QStringList &inputs, bool keepOrder, PageOrder order,
+    QStringList *missing, QStringList *unlistable)
 {
     const QStringList patterns = imageFilterPatterns().split(QLatin1Char(' '));
     SortablePictures pictures;
@@ -50,7 +50,7 @@ QStringList collectPictures(
         } else if (info.isDir()) {
             const QString root = info.absoluteFilePath();
             SortablePictures found;
-            for (const QString &path : walkFolder(root, patterns))
+            for (const QString &path : walkFolderNamingSkipped(root, patterns, {}, unlistable))
                 found.add(path, root);
             if (keepOrder)
                 found.sort(order);

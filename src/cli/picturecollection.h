@@ -10,9 +10,10 @@
 // The pictures named by the command line: files (and archives) as given, folders walked as Open
 // Folder walks them. All are put in `order`, as the window orders rows, or with `keepOrder` left
 // in the order given (each folder's pictures in `order` at its place). Inputs that do not exist
-// are returned in `missing` and left out.
-QStringList collectPictures(
-    const QStringList &inputs, bool keepOrder, PageOrder order, QStringList *missing);
+// are returned in `missing` and left out; pictures and folders that a walk passed over because
+// of names that are not valid UTF-8, in `unlistable`.
+QStringList collectPictures(const QStringList &inputs, bool keepOrder, PageOrder order,
+    QStringList *missing, QStringList *unlistable);
 
 // One page per measured picture (measurePictures() opens the archives among them), turned by
 // the automatic rule for landscape pictures, as the window marks rows when pictures are added.

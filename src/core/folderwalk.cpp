@@ -3,9 +3,48 @@
 #include "core/archivereading.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QQueue>
 #include <QSet>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+// Entries of `folder` that QDir leaves out because their names do not come back unchanged from
+// the platform's 8-bit encoding: folders, and files that match `patterns`. Hidden ones are
+// passed over, as by the walk.
+void addUnlistable(const QString &folder, const QStringList &patterns, QStringList *names)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray nativeFolder = QFile::encodeName(folder);
+    DIR *listing = ::opendir(nativeFolder.constData());
+    if (!listing)
+        return;
+    while (const dirent *entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        const QString shown = QFile::decodeName(name);
+        if (name.startsWith('.') || QFile::encodeName(shown) == name)
+            continue;
+        struct stat info;
+        const bool isFolder
+            = ::stat((nativeFolder + '/' + name).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+        if (isFolder || QDir::match(patterns, shown))
+            names->append(QDir(folder).filePath(shown));
+    }
+    ::closedir(listing);
+#else
+    Q_UNUSED(folder);
+    Q_UNUSED(patterns);
+    Q_UNUSED(names);
+#endif
+}
+
+} // namespace
 
 QString imageFilterPatterns()
 {
@@ -16,6 +55,12 @@ QString imageFilterPatterns()
 
 QStringList walkFolder(
     const QString &root, const QStringList &namePatterns, const std::function<bool()> &keepGoing)
+{
+    return walkFolderNamingSkipped(root, namePatterns, keepGoing, nullptr);
+}
+
+QStringList walkFolderNamingSkipped(const QString &root, const QStringList &namePatterns,
+    const std::function<bool()> &keepGoing, QStringList *unlistable)
 {
     // Folders are listed whatever their names; the patterns only pick files. Without
     // QDir::Hidden and QDir::System, hidden entries are left out; links show up as what they
@@ -46,6 +91,8 @@ QStringList walkFolder(
             return {};
         const QDir folder(folders.dequeue());
         const QFileInfoList entries = folder.entryInfoList(patterns, filters, QDir::NoSort);
+        if (unlistable)
+            addUnlistable(folder.path(), patterns, unlistable);
         for (const QFileInfo &entry : entries) {
             if (entry.isDir())
                 enqueue(entry.absoluteFilePath());

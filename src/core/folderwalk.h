@@ -16,4 +16,11 @@ QString imageFilterPatterns();
 QStringList walkFolder(const QString &root, const QStringList &namePatterns,
     const std::function<bool()> &keepGoing = {});
 
+// walkFolder(), which also gives in `unlistable` the pictures and folders it had to pass over
+// because their names are bytes that the system's encoding (UTF-8) cannot show: no path a
+// QString holds would reach them. Shown with a replacement character where a byte could not be
+// read.
+QStringList walkFolderNamingSkipped(const QString &root, const QStringList &namePatterns,
+    const std::function<bool()> &keepGoing, QStringList *unlistable);
+
 #endif

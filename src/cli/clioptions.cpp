@@ -18,7 +18,8 @@ const char *const exitStatusHelp
       "  2  usage or settings error, no pictures found, or an output that is one of\n"
       "     the inputs or no PDF (nothing was written)\n"
       "  3  the document was written, but some pictures could not be read\n"
-      "     (their pages are blank; each is named on standard error)\n";
+      "     (their pages are blank) or were passed over for names that are not\n"
+      "     UTF-8; each is named on standard error\n";
 
 // Reads an option's value into `value` when the option is given; `kind` says what it needs.
 template <typename T, typename Convert>

@@ -485,6 +485,9 @@ void TestHostileOutputs::namesThatAreNotUtf8_data()
     QTest::newRow("output name") << "set -- \"$@\" -o \"$(printf 'caf\\351.pdf')\""
                                  << QStringList({ "d/good.png" }) << 2
                                  << QStringList({ "output name \"caf\uFFFD.pdf\"" });
+    QTest::newRow("--output=name")
+        << "set -- \"$@\" \"$(printf -- '--output=caf\\351.pdf')\"" << QStringList({ "d/good.png" })
+        << 2 << QStringList({ "output name \"caf\uFFFD.pdf\"" });
     QTest::newRow("input name") << "set -- \"$@\" \"$(printf 'd/pic\\377.png')\""
                                 << QStringList({ "-o", "out.pdf", "d/good.png" }) << 2
                                 << QStringList({ "input name \"d/pic\uFFFD.png\"" });

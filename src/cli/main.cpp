@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 
 #ifdef Q_OS_UNIX
@@ -98,8 +99,13 @@ int main(int argc, char *argv[])
     }
 
     // Qt has taken its own options out of argv by now: what is left is what arguments() holds.
+    // "--output=NAME" and "-oNAME" hold the name at their end.
     const QStringList garbled = garbledArguments(argc, argv);
-    if (garbled.contains(options->output)) {
+    const auto isGarbled = [&garbled](const QString &value) {
+        return std::any_of(garbled.cbegin(), garbled.cend(),
+            [&value](const QString &argument) { return argument.endsWith(value); });
+    };
+    if (isGarbled(options->output)) {
         printTo(stderr,
             QStringLiteral("paginor-cli: the output name \"%1\" is not valid UTF-8; no file of "
                            "exactly that name can be written.\n")
@@ -108,7 +114,7 @@ int main(int argc, char *argv[])
     }
     bool inputGarbled = false;
     for (const QString &input : std::as_const(options->inputs)) {
-        if (garbled.contains(input)) {
+        if (isGarbled(input)) {
             printTo(stderr,
                 QStringLiteral("paginor-cli: the input name \"%1\" is not valid UTF-8; it "
                                "cannot be read.\n")

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <poppler-qt6.h>
@@ -501,6 +502,13 @@ void TestHostileOutputs::namesThatAreNotUtf8()
     QFETCH(QStringList, named);
 
     const QByteArray root = QFile::encodeName(sandbox->path());
+    // QTemporaryDir cannot see these names either, so they are removed here.
+    const auto removeUnlistable = qScopeGuard([&root] {
+        ::unlink(root + "/d/pic\xff.png");
+        ::unlink(root + "/d/sub\xfe/x.png");
+        ::rmdir(root + "/d/sub\xfe");
+        ::unlink(root + "/caf\xe9.pdf");
+    });
     QVERIFY(QDir(sandbox->path()).mkdir(QStringLiteral("d")));
     TestUtils::writeImage(sandbox->filePath("d"), QStringLiteral("good.png"), QSize(30, 40));
     const QByteArray png = fileBytes(picture);

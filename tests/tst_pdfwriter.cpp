@@ -427,6 +427,8 @@ void TestPdfWriter::unwritableTarget_data()
                                       << "Not a directory";
     QTest::newRow("target is a folder") << "folder"
                                         << "it is a folder";
+    QTest::newRow("links in a loop") << "loop-a"
+                                     << "its links go round in a loop";
 #ifdef Q_OS_LINUX
     QTest::newRow("target is a device") << "/dev/full"
                                         << "it is not a regular file";
@@ -440,6 +442,8 @@ void TestPdfWriter::unwritableTarget()
 
     TestUtils::writeFile(sandbox->path(), QStringLiteral("file.txt"), "text");
     QVERIFY(QDir(sandbox->path()).mkdir(QStringLiteral("folder")));
+    QVERIFY(QFile::link(QStringLiteral("loop-b"), sandbox->filePath(QStringLiteral("loop-a"))));
+    QVERIFY(QFile::link(QStringLiteral("loop-a"), sandbox->filePath(QStringLiteral("loop-b"))));
     const QString picture
         = TestUtils::writeImage(sandbox->path(), QStringLiteral("a.png"), QSize(40, 40));
     const QStringList before = folderEntries();

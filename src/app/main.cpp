@@ -1,11 +1,15 @@
 #include "app/translations.h"
 #include "core/imageloading.h"
+#include "core/partfile.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    // A window closed by the system, or a Ctrl-C in the terminal it was started from, leaves no
+    // half-written document behind.
+    removePartFilesOnInterrupt();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Paginor"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));

@@ -17,9 +17,11 @@ const char *const exitStatusHelp
     = "\nExit status:\n"
       "  0  every page was written\n"
       "  1  the output could not be written (an existing file is left as it was)\n"
-      "  2  usage or settings error (nothing was written)\n"
+      "  2  usage or settings error, no pictures found, or an output that is one of\n"
+      "     the inputs or no PDF (nothing was written)\n"
       "  3  the document was written, but some pictures could not be read\n"
-      "     (their pages are blank; each is named on standard error)\n";
+      "     (their pages are blank) or were passed over for names that are not\n"
+      "     UTF-8; each is named on standard error\n";
 
 // Reads an option's value into `value` when the option is given; `kind` says what it needs.
 template <typename T, typename Convert>
@@ -240,6 +242,9 @@ std::optional<CliOptions> parseCommandLine(
         { QStringLiteral("jpeg-quality"),
             QStringLiteral("JPEG quality, 1 to 100 (default: the settings' JpegQuality, 88)."),
             QStringLiteral("N") },
+        { QStringLiteral("force"),
+            QStringLiteral("Replace OUTPUT.pdf even when it is not a PDF. An output that is one "
+                           "of the inputs is never replaced.") },
         { { QStringLiteral("q"), QStringLiteral("quiet") },
             QStringLiteral("No progress on standard error.") },
     });
@@ -355,6 +360,7 @@ std::optional<CliOptions> parseCommandLine(
     options.inputs = parser.positionalArguments();
     options.keepOrder = parser.isSet(QStringLiteral("keep-order"));
     options.quiet = parser.isSet(QStringLiteral("quiet"));
+    options.force = parser.isSet(QStringLiteral("force"));
     if (options.output.isEmpty()) {
         *error = QStringLiteral("No output file: give one with -o OUTPUT.pdf.");
         return std::nullopt;

@@ -27,6 +27,7 @@ struct CliOptions
     bool keepOrder = false;
     PageOrder order = PageOrder::Name;
     bool quiet = false;
+    bool force = false; // replace an output that is not a PDF
     int jobs = 0; // 0: every core
     DisplayGeometry display;
     AutoSelectMode landscapeRule = NoRotation;

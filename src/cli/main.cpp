@@ -1,13 +1,17 @@
 // paginor-cli: the window's job from a terminal. Creates no widgets and needs no display.
 #include "cli/clioptions.h"
+#include "cli/outputcheck.h"
 #include "cli/picturecollection.h"
 #include "core/imageloading.h"
+#include "core/partfile.h"
 #include "core/pdfwriter.h"
 #include "core/picturesource.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 
 #ifdef Q_OS_UNIX
@@ -32,6 +36,21 @@ void quietQtWarnings(QtMsgType type, const QMessageLogContext &context, const QS
         qtMessageHandler(type, context, message);
 }
 
+// The arguments whose bytes do not come back unchanged from decoding (names that are not valid
+// UTF-8), as QCoreApplication::arguments() holds them: used as a file name, such an argument
+// would name another file than the one meant.
+QStringList garbledArguments(int argc, char *argv[])
+{
+    QStringList garbled;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        const QString decoded = QFile::decodeName(bytes);
+        if (QFile::encodeName(decoded) != bytes)
+            garbled << decoded;
+    }
+    return garbled;
+}
+
 bool standardErrorIsTerminal()
 {
 #ifdef Q_OS_UNIX
@@ -47,6 +66,8 @@ int main(int argc, char *argv[])
 {
     // Nothing is shown, so no display is needed, whatever the environment asks for.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Ctrl-C leaves no half-written document behind.
+    removePartFilesOnInterrupt();
     if (qEnvironmentVariableIsEmpty("PAGINOR_CLI_QT_WARNINGS"))
         qtMessageHandler = qInstallMessageHandler(quietQtWarnings);
     QGuiApplication app(argc, argv);
@@ -79,10 +100,42 @@ int main(int argc, char *argv[])
         break;
     }
 
+    // Qt has taken its own options out of argv by now: what is left is what arguments() holds.
+    // "--output=NAME" and "-oNAME" hold the name at their end.
+    const QStringList garbled = garbledArguments(argc, argv);
+    const auto isGarbled = [&garbled](const QString &value) {
+        return std::any_of(garbled.cbegin(), garbled.cend(),
+            [&value](const QString &argument) { return argument.endsWith(value); });
+    };
+    if (isGarbled(options->output)) {
+        printTo(stderr,
+            QStringLiteral("paginor-cli: the output name \"%1\" is not valid UTF-8; no file of "
+                           "exactly that name can be written.\n")
+                .arg(options->output));
+        return ExitUsage;
+    }
+    bool inputGarbled = false;
+    for (const QString &input : std::as_const(options->inputs)) {
+        if (isGarbled(input)) {
+            printTo(stderr,
+                QStringLiteral("paginor-cli: the input name \"%1\" is not valid UTF-8; it "
+                               "cannot be read.\n")
+                    .arg(input));
+            inputGarbled = true;
+        }
+    }
+    if (inputGarbled)
+        return ExitUsage;
+
     QStringList missing;
     QStringList unreadableFolders;
-    const QStringList pictures = collectPictures(
-        options->inputs, options->keepOrder, options->order, &missing, &unreadableFolders);
+    QStringList unlistable;
+    const QStringList pictures = collectPictures(options->inputs, options->keepOrder,
+        options->order, &missing, &unreadableFolders, &unlistable);
+    for (const QString &skipped : std::as_const(unlistable))
+        printTo(stderr,
+            QStringLiteral("paginor-cli: passed over \"%1\": its name is not valid UTF-8.\n")
+                .arg(QDir::toNativeSeparators(skipped)));
     if (!missing.isEmpty()) {
         for (const QString &input : std::as_const(missing))
             printTo(stderr, QStringLiteral("paginor-cli: \"%1\" does not exist.\n").arg(input));
@@ -101,11 +154,25 @@ int main(int argc, char *argv[])
                         : QStringLiteral("%1 folders").arg(unreadableFolders.size()),
                     quoted.join(QStringLiteral(", "))));
     }
+    const QString outputProblem = outputRefusal(options->output, pictures, options->force);
+    if (!outputProblem.isEmpty()) {
+        printTo(stderr, QStringLiteral("paginor-cli: %1\n").arg(outputProblem));
+        return ExitUsage;
+    }
 
     // Archives give their pictures here; those refused are named and left out, as in the window.
     const FoundPictures found = measurePictures(pictures);
     for (const QString &refusal : found.refused)
         printTo(stderr, QStringLiteral("paginor-cli: not read: %1\n").arg(refusal));
+    // A blank page in place of a mistyped or empty folder would replace a book for nothing.
+    if (found.paths.isEmpty()) {
+        QStringList inputs;
+        for (const QString &input : std::as_const(options->inputs))
+            inputs << QLatin1Char('"') + QDir::toNativeSeparators(input) + QLatin1Char('"');
+        printTo(stderr,
+            QStringLiteral("paginor-cli: no pictures found in %1.\n").arg(inputs.join(", ")));
+        return ExitUsage;
+    }
 
     PdfWriter writer;
     writer.setThreadCount(options->jobs);
@@ -127,5 +194,7 @@ int main(int argc, char *argv[])
         printTo(stderr,
             QStringLiteral("paginor-cli: could not read \"%1\"; its page is blank.\n")
                 .arg(picturePathForDisplay(path)));
-    return unreadable.isEmpty() && found.refused.isEmpty() ? ExitWritten : ExitSomeUnreadable;
+    return unreadable.isEmpty() && found.refused.isEmpty() && unlistable.isEmpty()
+        ? ExitWritten
+        : ExitSomeUnreadable;
 }

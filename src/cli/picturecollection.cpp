@@ -39,7 +39,7 @@ struct SortablePictures
 } // namespace
 
 QStringList collectPictures(const QStringList &inputs, bool keepOrder, PageOrder order,
-    QStringList *missing, QStringList *unreadableFolders)
+    QStringList *missing, QStringList *unreadableFolders, QStringList *unlistable)
 {
     const QStringList patterns = imageFilterPatterns().split(QLatin1Char(' '));
     SortablePictures pictures;
@@ -50,7 +50,8 @@ QStringList collectPictures(const QStringList &inputs, bool keepOrder, PageOrder
         } else if (info.isDir()) {
             const QString root = info.absoluteFilePath();
             SortablePictures found;
-            for (const QString &path : walkFolder(root, patterns, {}, unreadableFolders))
+            for (const QString &path :
+                walkFolder(root, patterns, {}, unreadableFolders, unlistable))
                 found.add(path, root);
             if (keepOrder)
                 found.sort(order);

@@ -11,9 +11,11 @@
 // Folder walks them. All are put in `order`, as the window orders rows, or with `keepOrder` left
 // in the order given (each folder's pictures in `order` at its place). Inputs that do not exist
 // are returned in `missing` and left out; folders of the search that cannot be read are
-// appended to `unreadableFolders` when given.
+// appended to `unreadableFolders`, and pictures and folders that a walk passed over because of
+// names that are not valid UTF-8 to `unlistable`, when given.
 QStringList collectPictures(const QStringList &inputs, bool keepOrder, PageOrder order,
-    QStringList *missing, QStringList *unreadableFolders = nullptr);
+    QStringList *missing, QStringList *unreadableFolders = nullptr,
+    QStringList *unlistable = nullptr);
 
 // One page per measured picture (measurePictures() opens the archives among them), turned by
 // the automatic rule for landscape pictures, as the window marks rows when pictures are added.

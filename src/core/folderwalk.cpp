@@ -3,6 +3,7 @@
 #include "core/archivereading.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QQueue>
@@ -46,6 +47,44 @@ bool canList(const QFileInfo &folder)
 
 } // namespace
 
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+// Entries of `folder` that QDir leaves out because their names do not come back unchanged from
+// the platform's 8-bit encoding: folders, and files that match `patterns`. Hidden ones are
+// passed over, as by the walk.
+void addUnlistable(const QString &folder, const QStringList &patterns, QStringList *names)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray nativeFolder = QFile::encodeName(folder);
+    DIR *listing = ::opendir(nativeFolder.constData());
+    if (!listing)
+        return;
+    while (const dirent *entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        const QString shown = QFile::decodeName(name);
+        if (name.startsWith('.') || QFile::encodeName(shown) == name)
+            continue;
+        struct stat info;
+        const bool isFolder
+            = ::stat((nativeFolder + '/' + name).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+        if (isFolder || QDir::match(patterns, shown))
+            names->append(QDir(folder).filePath(shown));
+    }
+    ::closedir(listing);
+#else
+    Q_UNUSED(folder);
+    Q_UNUSED(patterns);
+    Q_UNUSED(names);
+#endif
+}
+
+} // namespace
+
 QString imageFilterPatterns()
 {
     // The first six are the classic set; TIFF's short suffix and WebP are read by the same
@@ -54,7 +93,8 @@ QString imageFilterPatterns()
 }
 
 QStringList walkFolder(const QString &root, const QStringList &namePatterns,
-    const std::function<bool()> &keepGoing, QStringList *unreadableFolders)
+    const std::function<bool()> &keepGoing, QStringList *unreadableFolders,
+    QStringList *unlistable)
 {
     // Folders are listed whatever their names; the patterns only pick files. Without
     // QDir::Hidden and QDir::System, hidden entries are left out; links show up as what they
@@ -95,6 +135,8 @@ QStringList walkFolder(const QString &root, const QStringList &namePatterns,
         }
         const QFileInfoList entries
             = QDir(folder.path).entryInfoList(patterns, filters, QDir::NoSort);
+        if (unlistable)
+            addUnlistable(folder.path, patterns, unlistable);
         for (const QFileInfo &entry : entries) {
             if (entry.isDir())
                 enqueue(entry.absoluteFilePath(), folder.branch);

@@ -18,9 +18,13 @@ constexpr int maximumPathsPerFolder = 64;
 // skipped and links are followed under their own path, also to a folder walked already under
 // another path; only a link back to a folder it lies in (a cycle) is not followed, so link loops
 // end. Folders that cannot be read are passed over and, when `unreadableFolders` is given,
-// appended to it. `keepGoing` is asked between folders; when it returns false the walk stops
+// appended to it. Pictures and folders whose names are bytes that the system's encoding (UTF-8)
+// cannot show are passed over too (no path a QString holds would reach them) and, when
+// `unlistable` is given, appended to it, shown with a replacement character for each byte that
+// could not be read. `keepGoing` is asked between folders; when it returns false the walk stops
 // and returns an empty list.
 QStringList walkFolder(const QString &root, const QStringList &namePatterns,
-    const std::function<bool()> &keepGoing = {}, QStringList *unreadableFolders = nullptr);
+    const std::function<bool()> &keepGoing = {}, QStringList *unreadableFolders = nullptr,
+    QStringList *unlistable = nullptr);
 
 #endif

@@ -1,21 +1,138 @@
 #include "partfile.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
+#include <atomic>
 #include <cerrno>
 
 #ifdef Q_OS_WIN
 #include <io.h>
 #include <windows.h>
 #else
+#include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+namespace {
+
+const char partFilePrefix[] = ".paginor-";
+const char partFileSuffix[] = ".part";
+
+QString newPartFileName()
+{
+    // Short, so that whatever name the target has leaves room for it.
+    return QLatin1String(partFilePrefix)
+        + QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
+        + QLatin1String(partFileSuffix);
+}
+
+#ifndef Q_OS_WIN
+
+// The part files being written, where a signal handler can reach them: fixed buffers, each
+// claimed by one writer (1), then armed (2) once its path is complete, so that the handler never
+// reads a half-written path. A writer that finds no free slot is covered by the stale clean-up.
+constexpr int interruptSlotCount = 16;
+char interruptPaths[interruptSlotCount][PATH_MAX];
+std::atomic_int interruptStates[interruptSlotCount];
+static_assert(std::atomic_int::is_always_lock_free, "the signal handler needs lock-free flags");
+
+int armInterruptSlot(const QByteArray &path)
+{
+    if (path.size() >= PATH_MAX)
+        return -1;
+    for (int slot = 0; slot < interruptSlotCount; ++slot) {
+        int expected = 0;
+        if (interruptStates[slot].compare_exchange_strong(expected, 1)) {
+            std::memcpy(interruptPaths[slot], path.constData(), size_t(path.size()) + 1);
+            interruptStates[slot].store(2);
+            return slot;
+        }
+    }
+    return -1;
+}
+
+// Called once the file is gone or renamed: a signal in between only unlinks a name that no
+// longer exists.
+void disarmInterruptSlot(int slot)
+{
+    if (slot >= 0)
+        interruptStates[slot].store(0);
+}
+
+void removePartFilesAndDie(int signalNumber)
+{
+    const int savedErrno = errno;
+    for (int slot = 0; slot < interruptSlotCount; ++slot)
+        if (interruptStates[slot].load() == 2)
+            ::unlink(interruptPaths[slot]);
+    errno = savedErrno;
+    // SA_RESETHAND has put the default action back; the signal is blocked until the handler
+    // returns, and then ends the process as if it had never been caught.
+    ::raise(signalNumber);
+}
+
+// The permissions a new file gets: 0666 less the process's umask. Linux tells the umask without
+// changing it; elsewhere it is set and put back, under a lock.
+mode_t newFileMode()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        while (!status.atEnd()) {
+            const QByteArray line = status.readLine();
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(0666 & ~mask);
+            }
+        }
+    }
+    static std::mutex umaskLock;
+    const std::lock_guard<std::mutex> lock(umaskLock);
+    const mode_t mask = ::umask(077);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+#endif
+
+// Part files of ours that a run killed outright (no handler catches SIGKILL or a power cut) left
+// beside `folder`'s targets. Only our exact name, only regular files of our own, and only those
+// untouched for a day: a run writing now touches its part file with every page.
+void removeStalePartFiles(const QDir &folder)
+{
+#ifndef Q_OS_WIN
+    static const QRegularExpression ours(QStringLiteral("^\\.paginor-[0-9a-f]{8}\\.part$"));
+    const QStringList names
+        = folder.entryList({ QStringLiteral(".paginor-*.part") }, QDir::Files | QDir::Hidden);
+    const time_t dayAgo = time_t(QDateTime::currentSecsSinceEpoch() - 24 * 60 * 60);
+    for (const QString &name : names) {
+        if (!ours.match(name).hasMatch())
+            continue;
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        struct stat info;
+        if (::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode)
+            && info.st_uid == ::geteuid() && info.st_mtime < dayAgo)
+            ::unlink(path.constData());
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
+} // namespace
 
 PartFile::PartFile(const QString &target) : target(target) { }
 
@@ -23,17 +140,19 @@ PartFile::~PartFile()
 {
     if (!path.isEmpty())
         QFile::remove(path);
+#ifndef Q_OS_WIN
+    disarmInterruptSlot(interruptSlot);
+#endif
 }
 
 bool PartFile::create(QString *reason)
 {
-    const QFileInfo info(target);
+    const QDir folder = QFileInfo(target).absoluteDir();
+    removeStalePartFiles(folder);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        // Short, so that whatever name the target has leaves room for it.
-        const QString name
-            = QStringLiteral(".paginor-%1.part")
-                  .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        QFile file(info.absoluteDir().filePath(name));
+        const QString candidate = folder.filePath(newPartFileName());
+#ifdef Q_OS_WIN
+        QFile file(candidate);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             path = file.fileName();
             return true;
@@ -42,6 +161,21 @@ bool PartFile::create(QString *reason)
             *reason = file.errorString();
             return false;
         }
+#else
+        const QByteArray nativePath = QFile::encodeName(candidate);
+        const int descriptor
+            = ::open(nativePath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (descriptor >= 0) {
+            ::close(descriptor);
+            path = candidate;
+            interruptSlot = armInterruptSlot(nativePath);
+            return true;
+        }
+        if (errno != EEXIST) {
+            *reason = qt_error_string(errno);
+            return false;
+        }
+#endif
     }
     *reason = QCoreApplication::translate("PdfWriter", "no temporary file could be created");
     return false;
@@ -68,9 +202,9 @@ bool PartFile::flushToDisk(QString *reason) const
 
 bool PartFile::moveOverTarget(QString *reason)
 {
+#ifdef Q_OS_WIN
     if (QFile::exists(target))
         QFile::setPermissions(path, QFile::permissions(target));
-#ifdef Q_OS_WIN
     const bool moved
         = ::MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
             reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(target).utf16()),
@@ -80,10 +214,19 @@ bool PartFile::moveOverTarget(QString *reason)
         return false;
     }
 #else
-    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0) {
+    const QByteArray nativePath = QFile::encodeName(path);
+    const QByteArray nativeTarget = QFile::encodeName(target);
+    // The set-user and set-group bits of a replaced file are not handed on to a document.
+    struct stat old;
+    const mode_t mode
+        = ::stat(nativeTarget.constData(), &old) == 0 ? mode_t(old.st_mode & 0777) : newFileMode();
+    if (::chmod(nativePath.constData(), mode) != 0
+        || ::rename(nativePath.constData(), nativeTarget.constData()) != 0) {
         *reason = qt_error_string(errno);
         return false;
     }
+    disarmInterruptSlot(interruptSlot);
+    interruptSlot = -1;
     // The rename itself is durable only once the folder is written.
     const int folder
         = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY);
@@ -99,4 +242,60 @@ bool PartFile::moveOverTarget(QString *reason)
 QString PartFile::fileName() const
 {
     return path;
+}
+
+QString writeTargetOf(const QString &path, QString *reason)
+{
+    const QFileInfo info(path);
+#ifdef Q_OS_WIN
+    if (info.isSymLink() && info.exists())
+        return info.symLinkTarget();
+    return info.absoluteFilePath();
+#else
+    // As many links as the system itself follows before it gives up with ELOOP.
+    constexpr int maxLinks = 40;
+    QByteArray current = QFile::encodeName(info.absoluteFilePath());
+    for (int links = 0; links <= maxLinks; ++links) {
+        struct stat entry;
+        if (::lstat(current.constData(), &entry) != 0 || !S_ISLNK(entry.st_mode)) {
+            // The part file goes into the real folder, so that a relative link's ".." means
+            // what it meant to the link.
+            const qsizetype slash = current.lastIndexOf('/');
+            const QByteArray folder = slash > 0 ? current.left(slash) : QByteArray("/");
+            char real[PATH_MAX];
+            if (::realpath(folder.constData(), real) == nullptr)
+                return QFile::decodeName(current);
+            const QByteArray realFolder(real);
+            return QFile::decodeName((realFolder.endsWith('/') ? realFolder : realFolder + '/')
+                + current.mid(slash + 1));
+        }
+        QByteArray next(PATH_MAX, Qt::Uninitialized);
+        const ssize_t length = ::readlink(current.constData(), next.data(), size_t(next.size()));
+        if (length < 0 || length >= next.size())
+            return QFile::decodeName(current);
+        next.truncate(length);
+        if (!next.startsWith('/'))
+            next = current.left(current.lastIndexOf('/') + 1) + next;
+        current = next;
+    }
+    *reason = QCoreApplication::translate("PdfWriter", "its links go round in a loop");
+    return QString();
+#endif
+}
+
+void removePartFilesOnInterrupt()
+{
+#ifndef Q_OS_WIN
+    for (const int signalNumber : { SIGINT, SIGHUP, SIGTERM }) {
+        struct sigaction old;
+        if (::sigaction(signalNumber, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action;
+        std::memset(&action, 0, sizeof action);
+        action.sa_handler = removePartFilesAndDie;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        ::sigaction(signalNumber, &action, nullptr);
+    }
+#endif
 }

@@ -5,7 +5,7 @@
 
 // The file a document is written into until it is complete. It sits beside the target so that
 // putting it in place is a rename within one file system; it is removed unless it was put in
-// place.
+// place, also when the process is interrupted (see removePartFilesOnInterrupt()).
 class PartFile
 {
 public:
@@ -14,11 +14,15 @@ public:
     PartFile(const PartFile &) = delete;
     PartFile &operator=(const PartFile &) = delete;
 
-    // Creates an empty file of a name no one else uses, with the permissions a new file gets.
+    // Creates an empty file of a name no one else uses, readable by its owner only: the pages
+    // of a private document are no one else's business while they are being written. Part
+    // files of ours that an earlier run left beside the target (killed outright) and that are
+    // older than a day are removed first.
     bool create(QString *reason);
     // Makes sure the bytes are on the disk before the old file is given up.
     bool flushToDisk(QString *reason) const;
-    // Replaces the target in one step: readers see either the old file or the new one.
+    // Replaces the target in one step: readers see either the old file or the new one. The new
+    // file gets the permissions of the file it replaces, or those of any new file.
     bool moveOverTarget(QString *reason);
 
     QString fileName() const;
@@ -26,6 +30,18 @@ public:
 private:
     const QString target;
     QString path;
+    int interruptSlot = -1;
 };
+
+// The file that writing to `path` must replace: links are followed to the end of their chain,
+// so that the file they lead to gets the new content and every link stays a link; a link that
+// leads nowhere gives the name it leads to. The folder is given by its real location. Empty,
+// with `reason` set, when the links go round in a loop.
+QString writeTargetOf(const QString &path, QString *reason);
+
+// From now on, an interrupt (Ctrl-C), a closed terminal or a polite kill (SIGINT, SIGHUP,
+// SIGTERM) removes the part files being written before the signal ends the process as it would
+// have. A signal that the process was started to ignore (nohup) stays ignored. Call once, early.
+void removePartFilesOnInterrupt();
 
 #endif

@@ -23,15 +23,6 @@
 
 namespace {
 
-// A link is followed, so that the file it names is replaced and the link stays.
-QString resolvedTarget(const QString &targetPath)
-{
-    const QFileInfo info(targetPath);
-    if (info.isSymLink() && info.exists())
-        return info.symLinkTarget();
-    return info.absoluteFilePath();
-}
-
 // What the workers make of one picture: its pages, encoded (a picture that cannot be read gives
 // one blank page).
 struct PictureResult
@@ -161,11 +152,15 @@ PdfWriter::Result PdfWriter::write(const QList<PageSource> &pages, const Display
     if (!problem.isEmpty())
         return fail(problem);
 
-    const QString target = resolvedTarget(targetPath);
     const QString shownName = QDir::toNativeSeparators(targetPath);
     auto cannotWrite = [&](const QString &reason) {
         return fail(tr("Could not write \"%1\": %2.").arg(shownName, reason));
     };
+    QString reason;
+    // Links are followed to the file they lead to, which is replaced; the links stay.
+    const QString target = writeTargetOf(targetPath, &reason);
+    if (target.isEmpty())
+        return cannotWrite(reason);
     const QFileInfo targetInfo(target);
     if (targetInfo.isDir())
         return cannotWrite(tr("it is a folder"));
@@ -177,7 +172,6 @@ PdfWriter::Result PdfWriter::write(const QList<PageSource> &pages, const Display
         return cannotWrite(tr("it is read-only"));
 
     PartFile part(target);
-    QString reason;
     if (!part.create(&reason))
         return cannotWrite(reason);
     // Unbuffered: every write reaches the system at once, so a full disk shows at the page that

@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -28,7 +29,9 @@
 
 #ifdef Q_OS_UNIX
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 using namespace HostileCorpus;
@@ -137,6 +140,7 @@ private slots:
     void folderTrees_data();
     void folderTrees();
     void unreadableFolderAndFile();
+    void namesThatAreNoUtf8();
     void unwritableTargets_data();
     void unwritableTargets();
     void absurdSettings_data();
@@ -304,6 +308,32 @@ void TestHostileWindow::unreadableFolderAndFile()
     QVERIFY(document);
     QCOMPARE(document->numPages(), 2);
     QVERIFY(TestUtils::darkArea(TestUtils::renderPage(*document, 1, 72), 250).isEmpty());
+}
+
+void TestHostileWindow::namesThatAreNoUtf8()
+{
+    // Qt cannot hold the byte 0xff of a name in a path, so the picture cannot be listed; it must
+    // be named rather than dropped without a word.
+    const QString root = sandbox.filePath(QStringLiteral("bytes"));
+    QVERIFY(QDir().mkpath(root));
+    const QString good
+        = TestUtils::writeImage(root, QStringLiteral("good.png"), QSize(30, 40), Qt::black);
+    QFile source(good);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    const QByteArray oddName = QFile::encodeName(root) + "/pic\xff.png";
+    const int fd = ::open(oddName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    ::close(fd);
+    const auto removeOdd = qScopeGuard([&oddName] { ::unlink(oddName.constData()); });
+
+    chooseFolder(root);
+    window->addFolder();
+    QCOMPARE(rowPaths(), QStringList(good));
+    const QString message = window->findChild<QStatusBar *>()->currentMessage();
+    QVERIFY2(message.contains(QStringLiteral("; not read: pic")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("its name is not valid UTF-8")), qPrintable(message));
 }
 
 void TestHostileWindow::unwritableTargets_data()

@@ -93,8 +93,7 @@ QString imageFilterPatterns()
 }
 
 QStringList walkFolder(const QString &root, const QStringList &namePatterns,
-    const std::function<bool()> &keepGoing, QStringList *unreadableFolders,
-    QStringList *unlistable)
+    const std::function<bool()> &keepGoing, QStringList *unreadableFolders, QStringList *unlistable)
 {
     // Folders are listed whatever their names; the patterns only pick files. Without
     // QDir::Hidden and QDir::System, hidden entries are left out; links show up as what they

@@ -202,15 +202,21 @@ std::optional<FoundPictures> MainWindow::picturesInFolder(const QString &folder)
     WindowJob job(currentJob, this, form);
     // Written by the worker; read only once it has finished.
     const auto unreadable = std::make_shared<QStringList>();
+    const auto unlistable = std::make_shared<QStringList>();
     const FolderWalk walk = folderWalk
         ? folderWalk
-        : FolderWalk([unreadable](const QString &root, const QStringList &patterns,
+        : FolderWalk([unreadable, unlistable](const QString &root, const QStringList &patterns,
                          const std::function<bool()> &keepGoing) {
-              return walkFolder(root, patterns, keepGoing, unreadable.get());
+              return walkFolder(root, patterns, keepGoing, unreadable.get(), unlistable.get());
           });
     std::optional<FoundPictures> found = walkWithProgress(this, job, walk, folder, namePatterns());
-    if (found)
+    if (found) {
         found->unreadableFolders = *unreadable;
+        // No path Qt holds reaches them, so they are named rather than dropped without a word.
+        for (const QString &name : std::as_const(*unlistable))
+            found->refused << tr("%1: its name is not valid UTF-8")
+                                  .arg(QDir::toNativeSeparators(QFileInfo(name).fileName()));
+    }
     return found;
 }
 

@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -482,7 +483,12 @@ void TestWindowRun::closingDuringRun()
                         if (button->text() == answer)
                             button->click();
                     }
-                    held.release();
+                    // Stopping must come first: released now, the run could finish before the
+                    // answer reaches it.
+                    if (answer == QLatin1String("Cancel"))
+                        held.release();
+                    else
+                        QTimer::singleShot(0, [&held] { held.release(); });
                 });
                 window->close();
             });

@@ -143,6 +143,7 @@ void TestHostileCli::folderTrees_data()
     QTest::newRow("200 levels deep") << "deep";
     QTest::newRow("10000 files wide") << "wide";
     QTest::newRow("link loop") << "loop";
+    QTest::newRow("links to a sibling") << "siblings";
 }
 
 void TestHostileCli::folderTrees()
@@ -161,7 +162,7 @@ void TestHostileCli::folderTrees()
     QVERIFY2(run.standardError.isEmpty(), qPrintable(run.standardError));
     std::unique_ptr<Poppler::Document> document = TestUtils::openPdf(pdf);
     QVERIFY(document);
-    // Each picture once: a loop adds nothing twice.
+    // Each picture once per path to it: a loop adds nothing twice.
     QCOMPARE(document->numPages(), int(pictures.size()));
     const QImage last = TestUtils::renderPage(*document, document->numPages() - 1, 72);
     QVERIFY(!TestUtils::darkArea(last).isEmpty());

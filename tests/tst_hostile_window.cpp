@@ -250,6 +250,7 @@ void TestHostileWindow::folderTrees_data()
     QTest::newRow("200 levels deep") << "deep";
     QTest::newRow("10000 files wide") << "wide";
     QTest::newRow("link loop") << "loop";
+    QTest::newRow("links to a sibling") << "siblings";
 }
 
 void TestHostileWindow::folderTrees()
@@ -262,7 +263,8 @@ void TestHostileWindow::folderTrees()
     chooseFolder(root);
     window->addFolder();
 
-    // Each picture once, under its own path: a loop adds nothing twice.
+    // Each picture once per path to it: a loop adds nothing twice, a second link to a folder
+    // adds its pictures under that path too.
     QCOMPARE(sorted(rowPaths()), sorted(pictures));
     QCOMPARE(window->findChild<QStatusBar *>()->currentMessage(),
         QStringLiteral("Inserted images: %1 | Total images: %1").arg(pictures.size()));

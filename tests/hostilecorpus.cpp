@@ -310,6 +310,18 @@ QStringList writeLinkLoop(const QString &root)
     return pictures;
 }
 
+QStringList writeLinkedSiblings(const QString &root)
+{
+    QDir().mkpath(root + QStringLiteral("/real"));
+    const QString picture = TestUtils::writeFile(
+        root + QStringLiteral("/real"), "page.png", encoded(darkImage(QSize(2, 3)), "png"));
+    QFile::link(QStringLiteral("real"), root + QStringLiteral("/first"));
+    QFile::link(root + QStringLiteral("/real"), root + QStringLiteral("/second"));
+    QFile::link(QStringLiteral(".."), root + QStringLiteral("/real/back"));
+    return { picture, root + QStringLiteral("/first/page.png"),
+        root + QStringLiteral("/second/page.png") };
+}
+
 QString writeNoisyPicture(const QString &dir, const QString &name)
 {
     return TestUtils::writeFile(dir, name, encoded(darkNoise(QSize(200, 150)), "png"));
@@ -439,6 +451,8 @@ QStringList writeTree(const QString &kind, const QString &root)
         return writeDeepTree(root, 200);
     if (kind == QLatin1String("wide"))
         return writeWideTree(root, 10000);
+    if (kind == QLatin1String("siblings"))
+        return writeLinkedSiblings(root);
     return writeLinkLoop(root);
 }
 

@@ -53,7 +53,12 @@ QStringList writeWideTree(const QString &root, int count);
 // pictures, each once.
 QStringList writeLinkLoop(const QString &root);
 
-// One of the trees above by name: "deep" (200 levels), "wide" (10,000 files) or "loop".
+// A folder with a picture, reached also through two links beside it and a link inside it that
+// leads back to the root; returns the picture under each of its three paths.
+QStringList writeLinkedSiblings(const QString &root);
+
+// One of the trees above by name: "deep" (200 levels), "wide" (10,000 files), "loop" or
+// "siblings".
 QStringList writeTree(const QString &kind, const QString &root);
 
 // A 200 x 150 PNG of dark noise: it compresses badly, so its page takes room in a PDF.

@@ -322,6 +322,29 @@ QString entryKind(const QString &path)
     return info.isFile() ? QStringLiteral("file") : QStringLiteral("pipe");
 }
 
+PlacedEntry placeEntry(const QString &path, const QString &entry, const QByteArray &contents)
+{
+    PlacedEntry placed;
+    const QString linkTo = QStringLiteral("link to ");
+    const bool link = entry.startsWith(linkTo);
+    const QString kind = link ? entry.mid(linkTo.size()) : entry;
+    placed.target = link ? QFileInfo(path).dir().filePath(kind) : path;
+    if (kind == QLatin1String("pipe")) {
+        placed.pipe = std::make_unique<WatchedPipe>(placed.target, contents);
+        if (!placed.pipe->isValid())
+            return placed;
+    } else if (kind == QLatin1String("folder")) {
+        if (!QDir().mkdir(placed.target))
+            return placed;
+    } else if (kind == QLatin1String("file")) {
+        QFile file(placed.target);
+        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+            return placed;
+    }
+    placed.valid = !link || QFile::link(placed.target, path);
+    return placed;
+}
+
 std::unique_ptr<Poppler::Document> openPdf(const QString &path)
 {
     std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);

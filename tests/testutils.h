@@ -110,6 +110,17 @@ private:
     std::thread watcher;
 };
 
+// Something standing at `path` where a file is expected: "file" or "pipe" (a WatchedPipe),
+// both handing out `contents`, "folder", "missing", or "link to X", a link to X (one of those,
+// or "nothing") made beside `path` under the name X. `path` must not exist yet.
+struct PlacedEntry
+{
+    bool valid = false; // false when it could not be made (no named pipes here)
+    QString target; // the file, folder or pipe itself: `path`, or what the link names
+    std::unique_ptr<WatchedPipe> pipe;
+};
+PlacedEntry placeEntry(const QString &path, const QString &entry, const QByteArray &contents);
+
 // What stands at a path, without following a link: "file", "folder", "pipe" (or any other
 // special file), "link to X" (X as the link names it) or "missing".
 QString entryKind(const QString &path);

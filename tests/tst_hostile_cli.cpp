@@ -143,6 +143,7 @@ void TestHostileCli::folderTrees_data()
     QTest::newRow("200 levels deep") << "deep";
     QTest::newRow("10000 files wide") << "wide";
     QTest::newRow("link loop") << "loop";
+    QTest::newRow("links to a sibling") << "siblings";
 }
 
 void TestHostileCli::folderTrees()
@@ -161,7 +162,7 @@ void TestHostileCli::folderTrees()
     QVERIFY2(run.standardError.isEmpty(), qPrintable(run.standardError));
     std::unique_ptr<Poppler::Document> document = TestUtils::openPdf(pdf);
     QVERIFY(document);
-    // Each picture once: a loop adds nothing twice.
+    // Each picture once per path to it: a loop adds nothing twice.
     QCOMPARE(document->numPages(), int(pictures.size()));
     const QImage last = TestUtils::renderPage(*document, document->numPages() - 1, 72);
     QVERIFY(!TestUtils::darkArea(last).isEmpty());
@@ -330,22 +331,13 @@ void TestHostileCli::refusedSettingsFiles()
         QSKIP("running with permission checks off (root): chmod cannot stop reading");
     QTemporaryDir dir;
     const QString given = dir.filePath(QStringLiteral("settings.ini"));
-    const QString thing
-        = entry.startsWith(QLatin1String("link to ")) ? dir.filePath(entry.mid(8)) : given;
-    std::unique_ptr<TestUtils::WatchedPipe> pipe;
-    if (entry.endsWith(QLatin1String("pipe"))) {
-        pipe = std::make_unique<TestUtils::WatchedPipe>(thing, contents);
-        if (!pipe->isValid())
-            QSKIP("named pipes are not available here");
-    } else if (entry.endsWith(QLatin1String("folder"))) {
-        QVERIFY(QDir().mkdir(thing));
-    } else if (entry == QLatin1String("file") || entry == QLatin1String("unreadable")) {
-        TestUtils::writeFile(dir.path(), QStringLiteral("settings.ini"), contents);
-    }
-    if (entry == QLatin1String("unreadable"))
+    const bool unreadable = entry == QLatin1String("unreadable");
+    const TestUtils::PlacedEntry placed
+        = TestUtils::placeEntry(given, unreadable ? QStringLiteral("file") : entry, contents);
+    if (!placed.valid)
+        QSKIP("named pipes are not available here");
+    if (unreadable)
         QVERIFY(QFile::setPermissions(given, QFileDevice::WriteOwner));
-    if (thing != given)
-        QVERIFY(QFile::link(thing, given));
 
     const QString pdf = dir.filePath(QStringLiteral("book.pdf"));
     const Run run = runCli({ "--config", given, "-o", pdf, plainPicture });
@@ -354,8 +346,8 @@ void TestHostileCli::refusedSettingsFiles()
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.standardError.contains(message.arg(given)), qPrintable(run.standardError));
     QVERIFY(!QFileInfo::exists(pdf));
-    if (pipe)
-        QVERIFY2(!pipe->wasRead(), "the pipe was opened");
+    if (placed.pipe)
+        QVERIFY2(!placed.pipe->wasRead(), "the pipe was opened");
 }
 
 // Without --config the tool reads the window's settings file; a pipe standing there is left

@@ -254,6 +254,7 @@ void TestHostileWindow::folderTrees_data()
     QTest::newRow("200 levels deep") << "deep";
     QTest::newRow("10000 files wide") << "wide";
     QTest::newRow("link loop") << "loop";
+    QTest::newRow("links to a sibling") << "siblings";
 }
 
 void TestHostileWindow::folderTrees()
@@ -266,7 +267,8 @@ void TestHostileWindow::folderTrees()
     chooseFolder(root);
     window->addFolder();
 
-    // Each picture once, under its own path: a loop adds nothing twice.
+    // Each picture once per path to it: a loop adds nothing twice, a second link to a folder
+    // adds its pictures under that path too.
     QCOMPARE(sorted(rowPaths()), sorted(pictures));
     QCOMPARE(window->findChild<QStatusBar *>()->currentMessage(),
         QStringLiteral("Inserted images: %1 | Total images: %1").arg(pictures.size()));
@@ -512,19 +514,12 @@ void TestHostileWindow::settingsFileThatIsNoFile()
     QFile::remove(userCopy);
     QTemporaryDir appDir;
     const QString config = appDir.filePath(QStringLiteral("config.ini"));
-    const QString thing
-        = entry.startsWith(QLatin1String("link to ")) ? appDir.filePath(entry.mid(8)) : config;
-    std::unique_ptr<TestUtils::WatchedPipe> pipe;
-    if (entry.endsWith(QLatin1String("pipe"))) {
-        // Were it read, it would give a display the defaults do not have.
-        pipe = std::make_unique<TestUtils::WatchedPipe>(thing, "[General]\nDisplayHeight=1111\n");
-        if (!pipe->isValid())
-            QSKIP("named pipes are not available here");
-    } else if (entry.endsWith(QLatin1String("folder"))) {
-        QVERIFY(QDir().mkdir(thing));
-    }
-    if (thing != config)
-        QVERIFY(QFile::link(thing, config));
+    // Were a pipe read, it would give a display the defaults do not have.
+    const TestUtils::PlacedEntry placed
+        = TestUtils::placeEntry(config, entry, "[General]\nDisplayHeight=1111\n");
+    if (!placed.valid)
+        QSKIP("named pipes are not available here");
+    const QString &thing = placed.target;
     const QString configBefore = TestUtils::entryKind(config);
     const QString thingBefore = TestUtils::entryKind(thing);
 
@@ -542,8 +537,8 @@ void TestHostileWindow::settingsFileThatIsNoFile()
 
     QCOMPARE(TestUtils::entryKind(config), configBefore);
     QCOMPARE(TestUtils::entryKind(thing), thingBefore);
-    if (pipe)
-        QVERIFY2(!pipe->wasRead(), "the pipe was opened");
+    if (placed.pipe)
+        QVERIFY2(!placed.pipe->wasRead(), "the pipe was opened");
     if (thingBefore == QLatin1String("folder"))
         QVERIFY(QDir(thing).isEmpty());
     // The change is in the user's copy, and the next start reads it.

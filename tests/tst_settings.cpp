@@ -330,23 +330,16 @@ void TestSettings::onlyRegularFilesAreOpened()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("config.ini"));
-    // Each thing is made right where it stands: at config.ini, or beside it for a link.
-    const auto placeOf
-        = [&](const QString &name) { return entry == name ? path : dir.filePath(name); };
-    const QByteArray contents("[General]\nDisplayHeight=1111\n");
-    TestUtils::writeFile(
-        dir.path(), QFileInfo(placeOf(QStringLiteral("file"))).fileName(), contents);
-    QVERIFY(QDir().mkdir(placeOf(QStringLiteral("folder"))));
-    std::unique_ptr<TestUtils::WatchedPipe> pipe;
-    if (entry.endsWith(QLatin1String("pipe"))) {
-        pipe = std::make_unique<TestUtils::WatchedPipe>(placeOf(QStringLiteral("pipe")), contents);
-        if (!pipe->isValid())
-            QSKIP("named pipes are not available here");
-    }
-    if (entry == QLatin1String("link to itself"))
+    TestUtils::PlacedEntry placed;
+    if (entry == QLatin1String("link to itself")) {
         QVERIFY(QFile::link(path, path));
-    else if (entry.startsWith(QLatin1String("link to ")))
-        QVERIFY(QFile::link(dir.filePath(entry.mid(8)), path));
+        placed.valid = true;
+        placed.target = path;
+    } else {
+        placed = TestUtils::placeEntry(path, entry, "[General]\nDisplayHeight=1111\n");
+    }
+    if (!placed.valid)
+        QSKIP("named pipes are not available here");
     const QString before = TestUtils::entryKind(path);
 
     const SettingsFileKind expectedKind = regular ? SettingsFileKind::Regular
@@ -370,12 +363,15 @@ void TestSettings::onlyRegularFilesAreOpened()
         QCOMPARE(loadSettings(path).displayHeight, 2222);
     }
     // What a link points to is left as it was too.
-    QCOMPARE(TestUtils::entryKind(placeOf(QStringLiteral("folder"))), QStringLiteral("folder"));
-    QVERIFY(QDir(placeOf(QStringLiteral("folder"))).isEmpty());
-    if (pipe) {
-        QVERIFY2(!pipe->wasRead(), "the pipe was opened");
-        QCOMPARE(TestUtils::entryKind(placeOf(QStringLiteral("pipe"))), QStringLiteral("pipe"));
+    if (placed.target != path) {
+        const QString kind = entry.mid(8);
+        QCOMPARE(TestUtils::entryKind(placed.target),
+            kind == QLatin1String("nothing") ? QStringLiteral("missing") : kind);
     }
+    if (entry.endsWith(QLatin1String("folder")))
+        QVERIFY(QDir(placed.target).isEmpty());
+    if (placed.pipe)
+        QVERIFY2(!placed.pipe->wasRead(), "the pipe was opened");
 }
 
 // The file beside the application (or the installed copy's file) is used while it can be

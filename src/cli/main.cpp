@@ -1,10 +1,12 @@
 // paginor-cli: the window's job from a terminal. Creates no widgets and needs no display.
 #include "cli/clioptions.h"
 #include "cli/picturecollection.h"
+#include "cli/seriesrun.h"
 #include "core/imageloading.h"
 #include "core/pdfwriter.h"
 #include "core/picturesource.h"
 
+#include <QDir>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -76,6 +78,12 @@ int main(int argc, char *argv[])
         break;
     }
 
+    if (options->each)
+        return runSeries(
+            *options, [](const QString &text) { printTo(stdout, text); },
+            [](const QString &text) { printTo(stderr, text); },
+            !options->quiet && standardErrorIsTerminal());
+
     QStringList missing;
     const QStringList pictures
         = collectPictures(options->inputs, options->keepOrder, options->order, &missing);
@@ -92,6 +100,9 @@ int main(int argc, char *argv[])
 
     PdfWriter writer;
     writer.setThreadCount(options->jobs);
+    writer.setTitle(options->title);
+    writer.setAuthor(options->author);
+    writer.setMaxFileSize(options->maxFileSize);
     if (!options->quiet && standardErrorIsTerminal())
         QObject::connect(&writer, &PdfWriter::pageWritten, [](int done, int total) {
             printTo(stderr, QStringLiteral("\rpage %1 of %2").arg(done).arg(total));
@@ -105,6 +116,17 @@ int main(int argc, char *argv[])
         printTo(stderr, QStringLiteral("paginor-cli: %1\n").arg(writer.errorString()));
         return ExitNotWritten;
     }
+    // Parts are named, as their names were not asked for.
+    const QStringList files = writer.writtenFiles();
+    if (files.size() > 1) {
+        for (const QString &file : files)
+            printTo(stdout, QDir::toNativeSeparators(file) + QLatin1Char('\n'));
+    }
+    for (const int page : writer.oversizedPages())
+        printTo(stderr,
+            QStringLiteral("paginor-cli: page %1 alone is larger than the size limit; it has a "
+                           "part of its own.\n")
+                .arg(page));
     const QStringList unreadable = writer.unreadableFiles();
     for (const QString &path : unreadable)
         printTo(stderr,

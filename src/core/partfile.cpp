@@ -100,3 +100,8 @@ QString PartFile::fileName() const
 {
     return path;
 }
+
+void PartFile::setTarget(const QString &name)
+{
+    target = name;
+}

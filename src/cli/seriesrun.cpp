@@ -180,7 +180,11 @@ int runSeries(const CliOptions &options, const std::function<void(const QString 
                                       "limit; it has a part of its own.\n")
                            .arg(shown)
                            .arg(page));
-        QString line = QStringLiteral("%1: %2 pages").arg(shown).arg(report.pages);
+        QString line
+            = QStringLiteral("%1: %2 %3")
+                  .arg(shown)
+                  .arg(report.pages)
+                  .arg(report.pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"));
         if (report.files.size() > 1)
             line += QStringLiteral(" in %1 parts").arg(report.files.size());
         if (!report.unreadable.isEmpty())

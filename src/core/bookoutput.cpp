@@ -17,13 +17,6 @@ struct BookOutput::Part
     int pages = 0;
 };
 
-namespace {
-
-// The page objects of a picture may get longer numbers once the pages before it are written.
-constexpr qint64 numberGrowth = 16;
-
-} // namespace
-
 BookOutput::BookOutput(const QString &target, const QSize &display, double dpi,
     const DocumentInfo &info, const QByteArray &catalogEntries, const QList<OutlineEntry> &outline,
     qint64 maxFileSize) :
@@ -97,6 +90,7 @@ bool BookOutput::startPart()
     // The pages held back belong to the new part.
     partFirstPage = pagesGiven - int(held.size());
     parts.push_back(std::move(part));
+    measureHeld();
     if (!parts.back()->pdf->begin())
         return fail(QCoreApplication::translate(
             "PdfWriter", "the file could not be written completely (%1)")
@@ -121,11 +115,26 @@ qint64 BookOutput::sizeWith(qsizetype count) const
 {
     const Part &part = *parts.back();
     qint64 bytes = 0;
-    for (qsizetype i = 0; i < count; ++i)
+    QList<int> objects;
+    for (qsizetype i = 0; i < count; ++i) {
         bytes += held[size_t(i)].size;
+        objects.append(PdfStream::objectCount(held[size_t(i)].page));
+    }
     const int end = partFirstPage + part.pages + int(count);
     return part.pdf->finishedSize(info, catalogEntries,
-        outlinePart(outlineOnPages(outline, firstPages), partFirstPage, end), bytes, int(count));
+        outlinePart(outlineOnPages(outline, firstPages), partFirstPage, end), bytes, objects);
+}
+
+// The held pages' sizes as they would be written next in the current part: the numbers of
+// their objects follow those before them.
+void BookOutput::measureHeld()
+{
+    const PdfStream &pdf = *parts.back()->pdf;
+    int objectsBefore = 0;
+    for (Held &page : held) {
+        page.size = pdf.pageSize(page.page, objectsBefore);
+        objectsBefore += PdfStream::objectCount(page.page);
+    }
 }
 
 bool BookOutput::commit(qsizetype count)
@@ -150,7 +159,10 @@ bool BookOutput::appendPicture(const QList<EncodedPage> &pages)
         held.push_back({ pages.at(i), 0, startsChapter && i == 0 });
         ++pagesGiven;
         if (maxFileSize > 0) {
-            held.back().size = parts.back()->pdf->pageSize(pages.at(i)) + numberGrowth;
+            int objectsBefore = 0;
+            for (size_t j = 0; j + 1 < held.size(); ++j)
+                objectsBefore += PdfStream::objectCount(held[j].page);
+            held.back().size = parts.back()->pdf->pageSize(pages.at(i), objectsBefore);
             if (!place(false))
                 return false;
         } else if (!commit(1)) {

@@ -17,11 +17,11 @@ class QFile;
 
 // The file or files one book is written to, picture by picture. Without a size limit that is the
 // target itself; with one, the book is cut between pages into parts "Name (1 of 3).pdf" and so
-// on, none larger than the limit (a page larger than the limit alone gets a part of its own).
-// A cut at the start of a bookmarked folder or archive is preferred when one lies within the
-// last fifth of a part; the pages near the limit are held back until the cut is chosen. Each
-// part gets the bookmarks that reach into it. Everything is written into part files beside the
-// target and put in place only by finish(), when all names are known.
+// on, none larger than the limit (sizes are counted exactly, to the byte) (a page larger than the
+// limit alone gets a part of its own). A cut at the start of a bookmarked folder or archive is
+// preferred when one lies within the last fifth of a part; the pages near the limit are held back
+// until the cut is chosen. Each part gets the bookmarks that reach into it. Everything is written
+// into part files beside the target and put in place only by finish(), when all names are known.
 class BookOutput
 {
 public:
@@ -62,6 +62,7 @@ private:
     bool endPart();
     bool place(bool all);
     qint64 sizeWith(qsizetype held) const;
+    void measureHeld();
     bool commit(qsizetype count);
     bool fail(const QString &reason);
 

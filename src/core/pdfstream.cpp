@@ -144,9 +144,14 @@ qint64 PdfStream::bytesWritten() const
     return written;
 }
 
-qint64 PdfStream::pageSize(const EncodedPage &page) const
+int PdfStream::objectCount(const EncodedPage &page)
 {
-    const PageLayout layout = layOut(page, int(offsets.size()));
+    return page.isBlank() ? 1 : 3;
+}
+
+qint64 PdfStream::pageSize(const EncodedPage &page, int objectsBefore) const
+{
+    const PageLayout layout = layOut(page, int(offsets.size()) + objectsBefore);
     return layout.head.size() + page.data.size() + layout.tail.size();
 }
 
@@ -263,16 +268,14 @@ QByteArray PdfStream::closing(const DocumentInfo &info, const QByteArray &extraC
 }
 
 qint64 PdfStream::finishedSize(const DocumentInfo &info, const QByteArray &extraCatalogEntries,
-    const QList<OutlineEntry> &outline, qint64 moreBytes, int morePages) const
+    const QList<OutlineEntry> &outline, qint64 moreBytes, const QList<int> &moreObjects) const
 {
-    // Pages still to come are counted with three objects each and numbers as long as they may
-    // get, so that the size is never less than the file's.
     std::vector<qint64> objects = offsets;
     std::vector<int> pages = pageObjects;
-    const int lastNumber = int(offsets.size()) + 3 * morePages;
-    for (int page = 0; page < morePages; ++page) {
-        objects.insert(objects.end(), 3, 0);
-        pages.push_back(lastNumber);
+    for (const int count : moreObjects) {
+        objects.insert(objects.end(), size_t(count), 0);
+        // The page object comes last of a page's objects.
+        pages.push_back(int(objects.size()) - 1);
     }
     const qint64 end = written + moreBytes;
     return end + closing(info, extraCatalogEntries, outline, end, std::move(objects), pages).size();

@@ -69,12 +69,16 @@ public:
         const QList<OutlineEntry> &outline = {});
 
     qint64 bytesWritten() const;
-    // The bytes appendPage() would write for `page` now.
-    qint64 pageSize(const EncodedPage &page) const;
-    // At least the size the file would have if finished with these after `morePages` more pages
-    // of `moreBytes` in all (as pageSize() counts them), and at most a few bytes a page more.
+    // The objects a page takes: the page, and for a picture its image and content stream.
+    static int objectCount(const EncodedPage &page);
+    // The bytes appendPage() would write for `page` once `objectsBefore` more objects are
+    // written.
+    qint64 pageSize(const EncodedPage &page, int objectsBefore = 0) const;
+    // The size the file would have if finished with these after more pages of `moreBytes` in
+    // all (as pageSize() counts them) that take `moreObjects` objects each, in order.
     qint64 finishedSize(const DocumentInfo &info, const QByteArray &extraCatalogEntries,
-        const QList<OutlineEntry> &outline, qint64 moreBytes = 0, int morePages = 0) const;
+        const QList<OutlineEntry> &outline, qint64 moreBytes = 0,
+        const QList<int> &moreObjects = {}) const;
 
     int pageCount() const;
     QString errorString() const;

@@ -345,6 +345,37 @@ PlacedEntry placeEntry(const QString &path, const QString &entry, const QByteArr
     return placed;
 }
 
+ProgramRun runProgram(
+    const QString &program, const QStringList &arguments, const QString &workingDirectory)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.start();
+    ProgramRun run;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.standardError = QString::fromLocal8Bit(process.readAllStandardError());
+    run.standardOutput = QString::fromLocal8Bit(process.readAllStandardOutput());
+    return run;
+}
+
+QList<int> pageCentreGrays(const QString &pdf, double dpi)
+{
+    QList<int> grays;
+    std::unique_ptr<Poppler::Document> document = openPdf(pdf);
+    if (!document)
+        return grays;
+    for (int i = 0; i < document->numPages(); ++i) {
+        const QImage page = renderPage(*document, i, dpi);
+        grays << qGray(page.pixel(page.width() / 2, page.height() / 2));
+    }
+    return grays;
+}
+
 std::unique_ptr<Poppler::Document> openPdf(const QString &path)
 {
     std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);

@@ -125,6 +125,21 @@ PlacedEntry placeEntry(const QString &path, const QString &entry, const QByteArr
 // special file), "link to X" (X as the link names it) or "missing".
 QString entryKind(const QString &path);
 
+// What a finished command-line run left: exit code (-1 when it crashed or hung), its output.
+struct ProgramRun
+{
+    int exitCode = -1;
+    QString standardError;
+    QString standardOutput;
+};
+
+// Runs `program` with `arguments` to its end (two minutes at the most).
+ProgramRun runProgram(const QString &program, const QStringList &arguments,
+    const QString &workingDirectory = QString());
+
+// The gray level at the middle of every page of a PDF, rendered at `dpi`.
+QList<int> pageCentreGrays(const QString &pdf, double dpi);
+
 // Opens a PDF with poppler (an independent reader); null when it is not a readable PDF.
 std::unique_ptr<Poppler::Document> openPdf(const QString &path);
 

@@ -12,42 +12,12 @@
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QString standardError;
-    QString standardOutput;
-};
+using Run = TestUtils::ProgramRun;
+using TestUtils::pageCentreGrays;
 
 Run runCli(const QStringList &arguments, const QString &workingDirectory = QString())
 {
-    QProcess process;
-    process.setProgram(QStringLiteral(PAGINOR_CLI_PATH));
-    process.setArguments(arguments);
-    if (!workingDirectory.isEmpty())
-        process.setWorkingDirectory(workingDirectory);
-    process.start();
-    Run run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.standardError = QString::fromLocal8Bit(process.readAllStandardError());
-    run.standardOutput = QString::fromLocal8Bit(process.readAllStandardOutput());
-    return run;
-}
-
-// The gray level at the middle of every page, rendered at the display's own resolution.
-QList<int> pageCentreGrays(const QString &pdf, double dpi)
-{
-    QList<int> grays;
-    std::unique_ptr<Poppler::Document> document = TestUtils::openPdf(pdf);
-    if (!document)
-        return grays;
-    for (int i = 0; i < document->numPages(); ++i) {
-        const QImage page = TestUtils::renderPage(*document, i, dpi);
-        grays << qGray(page.pixel(page.width() / 2, page.height() / 2));
-    }
-    return grays;
+    return TestUtils::runProgram(QStringLiteral(PAGINOR_CLI_PATH), arguments, workingDirectory);
 }
 
 } // namespace

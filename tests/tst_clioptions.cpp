@@ -31,6 +31,8 @@ class TestCliOptions : public QObject
 private slots:
     void pageTreatments_data();
     void pageTreatments();
+    void bookOptions_data();
+    void bookOptions();
 };
 
 void TestCliOptions::pageTreatments_data()
@@ -98,6 +100,65 @@ void TestCliOptions::pageTreatments()
     QCOMPARE(options ? describe(options->pageOptions.treatments) : error.left(expected.size()),
         expected);
     QVERIFY(help.contains(QStringLiteral("--split-spreads <off|ltr|rtl>")));
+}
+
+// How documents are made up as a whole: --each, --skip-existing, --max-size, --title, --author.
+void TestCliOptions::bookOptions_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected"); // the options, or the start of the error
+
+    const QString plain = QStringLiteral("each:0 skip:0 max:0 title: author:");
+    QTest::newRow("defaults") << QByteArray() << QStringList() << plain;
+    QTest::newRow("settings") << QByteArray("MaxFileSize=5000\nAuthor=Ann") << QStringList()
+                              << "each:0 skip:0 max:5000 title: author:Ann";
+    QTest::newRow("options over settings") << QByteArray("MaxFileSize=5000\nAuthor=Ann")
+                                           << QStringList { "--max-size", "7000", "--author", "Bo" }
+                                           << "each:0 skip:0 max:7000 title: author:Bo";
+    QTest::newRow("100M") << QByteArray() << QStringList { "--max-size", "100M" }
+                          << "each:0 skip:0 max:100000000 title: author:";
+    QTest::newRow("2k") << QByteArray() << QStringList { "--max-size", "2k" }
+                        << "each:0 skip:0 max:2000 title: author:";
+    QTest::newRow("3G") << QByteArray() << QStringList { "--max-size", "3G" }
+                        << "each:0 skip:0 max:3000000000 title: author:";
+    for (const char *bad : { "0", "-5", "12X", "M", "", "1.5M", "99999999999G" })
+        QTest::addRow("max-size \"%s\"", bad)
+            << QByteArray() << QStringList { "--max-size", bad } << "--max-size needs";
+    QTest::newRow("each and skip-existing")
+        << QByteArray() << QStringList { "--each", "--skip-existing" }
+        << "each:1 skip:1 max:0 title: author:";
+    QTest::newRow("skip-existing alone")
+        << QByteArray() << QStringList { "--skip-existing" } << "--skip-existing goes";
+    QTest::newRow("title with each")
+        << QByteArray() << QStringList { "--each", "--title", "T" } << "--title names";
+    QTest::newRow("title and author")
+        << QByteArray() << QStringList { "--title", "Tōkyō", "--author", "Zoë" }
+        << "each:0 skip:0 max:0 title:Tōkyō author:Zoë";
+}
+
+void TestCliOptions::bookOptions()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+
+    QTemporaryDir sandbox;
+    const QString config = TestUtils::writeFile(
+        sandbox.path(), QStringLiteral("config.ini"), "[General]\n" + settings + "\n");
+    QString error;
+    QString help;
+    const std::optional<CliOptions> options = parseCommandLine(
+        QStringList({ "paginor-cli", "--config", config, "-o", sandbox.filePath("out") })
+            + arguments + QStringList(sandbox.filePath("in.png")),
+        &error, &help);
+    const QString shown = options ? QStringLiteral("each:%1 skip:%2 max:%3 title:%4 author:%5")
+                                        .arg(int(options->each))
+                                        .arg(int(options->skipExisting))
+                                        .arg(options->maxFileSize)
+                                        .arg(options->title, options->author)
+                                  : error.left(expected.size());
+    QCOMPARE(shown, expected);
 }
 
 PAGINOR_TEST_MAIN(TestCliOptions)

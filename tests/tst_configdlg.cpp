@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -127,6 +128,8 @@ private slots:
     void languageChangeSetsTheTextsAgain();
     void pageEncoding_data();
     void pageEncoding();
+    void authorAndSizeLimit_data();
+    void authorAndSizeLimit();
 };
 
 void TestConfigDlg::formRightAfterSetup()
@@ -834,6 +837,47 @@ void TestConfigDlg::pageEncoding()
     QCOMPARE(int(settings.pageOptions.encoding), chosen);
     QCOMPARE(settings.pageOptions.dither, true);
     QCOMPARE(settings.pageOptions.jpegQuality, 55);
+}
+
+void TestConfigDlg::authorAndSizeLimit_data()
+{
+    QTest::addColumn<qint64>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("typed"); // megabytes; -1: the field is left alone
+    QTest::addColumn<qint64>("saved");
+
+    QTest::newRow("no limit") << qint64(0) << "No limit" << -1 << qint64(0);
+    QTest::newRow("whole megabytes") << qint64(50000000) << "50 MB" << -1 << qint64(50000000);
+    QTest::newRow("bytes written by hand stay unless changed")
+        << qint64(1234567) << "2 MB" << -1 << qint64(1234567);
+    QTest::newRow("a limit set") << qint64(0) << "No limit" << 100 << qint64(100000000);
+    QTest::newRow("the limit taken away") << qint64(50000000) << "50 MB" << 0 << qint64(0);
+}
+
+void TestConfigDlg::authorAndSizeLimit()
+{
+    QFETCH(qint64, stored);
+    QFETCH(QString, shown);
+    QFETCH(int, typed);
+    QFETCH(qint64, saved);
+
+    AppSettings settings;
+    settings.maxFileSize = stored;
+    settings.author = QStringLiteral("Ann");
+    ConfigDlg dialog(&settings);
+    auto *author = dialog.findChild<QLineEdit *>(QStringLiteral("lineEditAuthor"));
+    auto *limit = dialog.findChild<QSpinBox *>(QStringLiteral("spinBoxMaxSize"));
+    QVERIFY(author && limit);
+    QCOMPARE(limit->parentWidget()->objectName(), QStringLiteral("groupBoxPages"));
+    QCOMPARE(author->text(), QStringLiteral("Ann"));
+    QCOMPARE(limit->text(), shown);
+
+    author->setText(QStringLiteral("Zoë"));
+    if (typed >= 0)
+        limit->setValue(typed);
+    Fields(&dialog).ok();
+    QCOMPARE(settings.author, QStringLiteral("Zoë"));
+    QCOMPARE(settings.maxFileSize, saved);
 }
 
 PAGINOR_TEST_MAIN(TestConfigDlg)

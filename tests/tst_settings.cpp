@@ -18,6 +18,8 @@ private slots:
     void roundTrip();
     void pageOrderIsWrittenOnlyWhenNotByName_data();
     void pageOrderIsWrittenOnlyWhenNotByName();
+    void outputKeysAreWrittenOnlyWhenSet_data();
+    void outputKeysAreWrittenOnlyWhenSet();
     void saveReportsAFileThatCannotBeWritten();
     void pageTreatmentKeys_data();
     void pageTreatmentKeys();
@@ -105,6 +107,15 @@ void TestSettings::load_data()
     QTest::newRow("PageOrder Numeric") << QByteArray("PageOrder=Numeric") << "pageOrder" << byName;
     QTest::newRow("PageOrder unknown") << QByteArray("PageOrder=date") << "pageOrder" << byName;
     QTest::newRow("PageOrder missing") << QByteArray("AutoSelect=RR") << "pageOrder" << byName;
+    QTest::newRow("Author") << QByteArray("Author=Ann Lee") << "author" << QVariant("Ann Lee");
+    QTest::newRow("Author missing") << QByteArray() << "author" << QVariant("");
+    QTest::newRow("MaxFileSize 50 MB")
+        << QByteArray("MaxFileSize=50000000") << "maxFileSize" << QVariant(qint64(50000000));
+    QTest::newRow("MaxFileSize beyond 32 bits")
+        << QByteArray("MaxFileSize=5000000000") << "maxFileSize" << QVariant(qint64(5000000000));
+    QTest::newRow("MaxFileSize junk")
+        << QByteArray("MaxFileSize=50M") << "maxFileSize" << QVariant(qint64(0));
+    QTest::newRow("MaxFileSize missing") << QByteArray() << "maxFileSize" << QVariant(qint64(0));
 }
 
 void TestSettings::load()
@@ -136,6 +147,10 @@ void TestSettings::load()
         actual = s.pageOptions.jpegQuality;
     else if (field == QLatin1String("pageOrder"))
         actual = int(s.pageOrder);
+    else if (field == QLatin1String("author"))
+        actual = s.author;
+    else if (field == QLatin1String("maxFileSize"))
+        actual = s.maxFileSize;
     else
         actual = s.fastPreview;
     QCOMPARE(actual, expected);
@@ -218,6 +233,40 @@ void TestSettings::pageOrderIsWrittenOnlyWhenNotByName()
     QCOMPARE(ini.value(QStringLiteral("PageOrder")).toString(), written);
     QCOMPARE(ini.allKeys().size(), written.isEmpty() ? 6 : 7);
     QCOMPARE(int(loadSettings(path).pageOrder), order);
+}
+
+void TestSettings::outputKeysAreWrittenOnlyWhenSet_data()
+{
+    QTest::addColumn<QString>("author");
+    QTest::addColumn<qint64>("maxFileSize");
+    QTest::addColumn<QStringList>("keys"); // beyond the six
+
+    QTest::newRow("defaults") << QString() << qint64(0) << QStringList();
+    QTest::newRow("author") << "Ann" << qint64(0) << QStringList { "Author" };
+    QTest::newRow("size limit") << QString() << qint64(100000000) << QStringList { "MaxFileSize" };
+    QTest::newRow("both") << "Ann" << qint64(1) << QStringList { "Author", "MaxFileSize" };
+}
+
+void TestSettings::outputKeysAreWrittenOnlyWhenSet()
+{
+    QFETCH(QString, author);
+    QFETCH(qint64, maxFileSize);
+    QFETCH(QStringList, keys);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    AppSettings settings;
+    settings.author = author;
+    settings.maxFileSize = maxFileSize;
+    QVERIFY(saveSettings(settings, path));
+
+    const QSettings ini(path, QSettings::IniFormat);
+    QCOMPARE(ini.allKeys().size(), 6 + keys.size());
+    for (const QString &key : std::as_const(keys))
+        QVERIFY2(ini.contains(key), qPrintable(key));
+    const AppSettings loaded = loadSettings(path);
+    QCOMPARE(loaded.author, author);
+    QCOMPARE(loaded.maxFileSize, maxFileSize);
 }
 
 void TestSettings::saveReportsAFileThatCannotBeWritten()

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
+
 namespace {
 
 const char *const exitStatusHelp
@@ -21,7 +23,8 @@ const char *const exitStatusHelp
       "     the inputs or no PDF (nothing was written)\n"
       "  3  the document was written, but some pictures could not be read\n"
       "     (their pages are blank) or were passed over for names that are not\n"
-      "     UTF-8; each is named on standard error\n";
+      "     UTF-8; each is named on standard error\n"
+      "With --each, the worst of the books' statuses (1 over 3 over 0).\n";
 
 // Reads an option's value into `value` when the option is given; `kind` says what it needs.
 template <typename T, typename Convert>
@@ -149,7 +152,67 @@ bool readSettingsFile(
     return true;
 }
 
+// What makes up the documents as a whole: one or one per source, their size, title and author.
+bool readBookOptions(const QCommandLineParser &parser, CliOptions *options, QString *error)
+{
+    options->each = parser.isSet(QStringLiteral("each"));
+    options->skipExisting = parser.isSet(QStringLiteral("skip-existing"));
+    if (options->skipExisting && !options->each) {
+        *error = QStringLiteral("--skip-existing goes with --each.");
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("title"))) {
+        if (options->each) {
+            *error = QStringLiteral("--title names one document; with --each each takes the name "
+                                    "of its folder or archive.");
+            return false;
+        }
+        options->title = parser.value(QStringLiteral("title"));
+    }
+    if (parser.isSet(QStringLiteral("author")))
+        options->author = parser.value(QStringLiteral("author"));
+    if (parser.isSet(QStringLiteral("max-size"))) {
+        const QString text = parser.value(QStringLiteral("max-size"));
+        const std::optional<qint64> bytes = byteCountFromText(text);
+        if (!bytes) {
+            *error = QStringLiteral("--max-size needs a size such as 100M or 50000000, not \"%1\".")
+                         .arg(text);
+            return false;
+        }
+        options->maxFileSize = *bytes;
+    }
+    return true;
+}
+
 } // namespace
+
+std::optional<qint64> byteCountFromText(const QString &text)
+{
+    QString digits = text.trimmed();
+    qint64 unit = 1;
+    if (!digits.isEmpty()) {
+        switch (digits.back().toUpper().unicode()) {
+        case 'K':
+            unit = 1000;
+            break;
+        case 'M':
+            unit = 1000 * 1000;
+            break;
+        case 'G':
+            unit = 1000 * 1000 * 1000;
+            break;
+        default:
+            break;
+        }
+        if (unit > 1)
+            digits.chop(1);
+    }
+    bool ok = false;
+    const qint64 count = digits.toLongLong(&ok);
+    if (!ok || count <= 0 || count > std::numeric_limits<qint64>::max() / unit)
+        return std::nullopt;
+    return count * unit;
+}
 
 QString presetListing()
 {
@@ -245,6 +308,23 @@ std::optional<CliOptions> parseCommandLine(
         { QStringLiteral("force"),
             QStringLiteral("Replace OUTPUT.pdf even when it is not a PDF. An output that is one "
                            "of the inputs is never replaced.") },
+        { QStringLiteral("each"),
+            QStringLiteral("Write one PDF per folder and archive in the input folders (and one "
+                           "for the pictures lying directly in an input folder), named after "
+                           "it, into the folder given with -o.") },
+        { QStringLiteral("skip-existing"),
+            QStringLiteral("With --each, leave books whose PDF exists already.") },
+        { QStringLiteral("max-size"),
+            QStringLiteral("Cut documents larger than SIZE bytes (K, M, G: thousands, millions, "
+                           "billions) between pages into parts \"Name (1 of 3).pdf\" and so on "
+                           "(default: the settings' MaxFileSize; none)."),
+            QStringLiteral("SIZE") },
+        { QStringLiteral("title"),
+            QStringLiteral("The document's title (default: the file's name)."),
+            QStringLiteral("TEXT") },
+        { QStringLiteral("author"),
+            QStringLiteral("The document's author (default: the settings' Author)."),
+            QStringLiteral("TEXT") },
         { { QStringLiteral("q"), QStringLiteral("quiet") },
             QStringLiteral("No progress on standard error.") },
     });
@@ -277,6 +357,8 @@ std::optional<CliOptions> parseCommandLine(
     options.landscapeRule = settings.autoSelect;
     options.pageOptions = settings.pageOptions;
     options.order = settings.pageOrder;
+    options.maxFileSize = settings.maxFileSize;
+    options.author = settings.author;
 
     if (parser.isSet(QStringLiteral("preset"))) {
         const QString name = parser.value(QStringLiteral("preset"));
@@ -361,8 +443,11 @@ std::optional<CliOptions> parseCommandLine(
     options.keepOrder = parser.isSet(QStringLiteral("keep-order"));
     options.quiet = parser.isSet(QStringLiteral("quiet"));
     options.force = parser.isSet(QStringLiteral("force"));
+    if (!readBookOptions(parser, &options, error))
+        return std::nullopt;
     if (options.output.isEmpty()) {
-        *error = QStringLiteral("No output file: give one with -o OUTPUT.pdf.");
+        *error = options.each ? QStringLiteral("No output folder: give one with -o FOLDER.")
+                              : QStringLiteral("No output file: give one with -o OUTPUT.pdf.");
         return std::nullopt;
     }
     if (options.inputs.isEmpty()) {

@@ -34,7 +34,17 @@ struct CliOptions
     PageOptions pageOptions;
     // Said on standard error before the run (a settings file that was left alone).
     QStringList warnings;
+    // With `each`, `output` is a folder that gets one PDF per folder or archive of the inputs.
+    bool each = false;
+    bool skipExisting = false;
+    qint64 maxFileSize = 0; // 0: no limit
+    QString title;
+    QString author;
 };
+
+// "100M" as 100000000: a number of bytes, or of thousands (K), millions (M) or billions (G) of
+// them. Nothing for anything else, or for no bytes at all.
+std::optional<qint64> byteCountFromText(const QString &text);
 
 // Parses the command line. On a usage or settings error returns nothing and sets `error` to a
 // message for standard error. `helpText` receives the --help text in any case.

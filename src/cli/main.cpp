@@ -2,6 +2,7 @@
 #include "cli/clioptions.h"
 #include "cli/outputcheck.h"
 #include "cli/picturecollection.h"
+#include "cli/seriesrun.h"
 #include "core/imageloading.h"
 #include "core/partfile.h"
 #include "core/pdfwriter.h"
@@ -126,6 +127,11 @@ int main(int argc, char *argv[])
     }
     if (inputGarbled)
         return ExitUsage;
+    if (options->each)
+        return runSeries(
+            *options, [](const QString &text) { printTo(stdout, text); },
+            [](const QString &text) { printTo(stderr, text); },
+            !options->quiet && standardErrorIsTerminal());
 
     QStringList missing;
     QStringList unreadableFolders;
@@ -176,6 +182,9 @@ int main(int argc, char *argv[])
 
     PdfWriter writer;
     writer.setThreadCount(options->jobs);
+    writer.setTitle(options->title);
+    writer.setAuthor(options->author);
+    writer.setMaxFileSize(options->maxFileSize);
     if (!options->quiet && standardErrorIsTerminal())
         QObject::connect(&writer, &PdfWriter::pageWritten, [](int done, int total) {
             printTo(stderr, QStringLiteral("\rpage %1 of %2").arg(done).arg(total));
@@ -189,6 +198,17 @@ int main(int argc, char *argv[])
         printTo(stderr, QStringLiteral("paginor-cli: %1\n").arg(writer.errorString()));
         return ExitNotWritten;
     }
+    // Parts are named, as their names were not asked for.
+    const QStringList files = writer.writtenFiles();
+    if (files.size() > 1) {
+        for (const QString &file : files)
+            printTo(stdout, QDir::toNativeSeparators(file) + QLatin1Char('\n'));
+    }
+    for (const int page : writer.oversizedPages())
+        printTo(stderr,
+            QStringLiteral("paginor-cli: page %1 alone is larger than the size limit; it has a "
+                           "part of its own.\n")
+                .arg(page));
     const QStringList unreadable = writer.unreadableFiles();
     for (const QString &path : unreadable)
         printTo(stderr,

@@ -11,9 +11,20 @@
 #include <QEvent>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 
 namespace {
+
+constexpr qint64 bytesPerMegabyte = 1000 * 1000;
+
+// The size limit in the field's megabytes, rounded up so that a limit is never shown as none.
+int shownMegabytes(qint64 bytes)
+{
+    if (bytes <= 0)
+        return 0;
+    return int(qMin<qint64>((bytes + bytesPerMegabyte - 1) / bytesPerMegabyte, 100000));
+}
 
 // The choices of the auto-select box, in the order "Rotate Left", "Rotate Right", "None".
 int autoSelectIndex(AutoSelectMode mode)
@@ -74,6 +85,8 @@ ConfigDlg::ConfigDlg(AppSettings *settings, QWidget *parent) :
     form->comboBoxPageOrder->setCurrentIndex(
         form->comboBoxPageOrder->findData(pageOrderToText(settings->pageOrder)));
     showTreatments(settings->pageOptions.treatments);
+    form->lineEditAuthor->setText(settings->author);
+    form->spinBoxMaxSize->setValue(shownMegabytes(settings->maxFileSize));
     // Spreads are split in the reading direction unless the user chooses otherwise after it.
     connect(form->checkBoxRTL, &QCheckBox::toggled, this, [this](bool rightToLeft) {
         if (form->comboBoxSplit->currentIndex() != int(SpreadSplit::Off))
@@ -122,6 +135,10 @@ void ConfigDlg::save()
     settings->pageOrder = pageOrderFromText(form->comboBoxPageOrder->currentData().toString())
                               .value_or(PageOrder::Name);
     settings->pageOptions.treatments = shownTreatments();
+    settings->author = form->lineEditAuthor->text();
+    // A limit of bytes that are no whole megabytes (written by hand) stays unless changed.
+    if (form->spinBoxMaxSize->value() != shownMegabytes(settings->maxFileSize))
+        settings->maxFileSize = qint64(form->spinBoxMaxSize->value()) * bytesPerMegabyte;
     close();
 }
 

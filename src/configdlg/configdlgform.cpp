@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpacerItem>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -133,14 +134,36 @@ void ConfigDlgForm::setupForm(QDialog *dialog)
     formLayoutPages->addRow(labelEncoding, comboBoxEncoding);
     checkBoxDither = new QCheckBox(groupBoxPages);
     checkBoxDither->setObjectName(QStringLiteral("checkBoxDither"));
-    formLayoutPages->addRow(checkBoxDither);
+    // The author and the size limit share rows with the encoding's details: the dialog stays
+    // short enough for small screens.
+    labelAuthor = createLabel(groupBoxPages, "labelAuthor");
+    lineEditAuthor = new QLineEdit(groupBoxPages);
+    lineEditAuthor->setObjectName(QStringLiteral("lineEditAuthor"));
+    labelAuthor->setBuddy(lineEditAuthor);
+    auto *ditherRow = new QHBoxLayout();
+    ditherRow->setObjectName(QStringLiteral("horizontalLayoutDither"));
+    ditherRow->addWidget(checkBoxDither);
+    ditherRow->addWidget(labelAuthor);
+    ditherRow->addWidget(lineEditAuthor, 1);
+    formLayoutPages->addRow(ditherRow);
     labelJpegQuality = new QLabel(groupBoxPages);
     labelJpegQuality->setObjectName(QStringLiteral("labelJpegQuality"));
     spinBoxJpegQuality = new QSpinBox(groupBoxPages);
     spinBoxJpegQuality->setObjectName(QStringLiteral("spinBoxJpegQuality"));
     spinBoxJpegQuality->setRange(1, 100);
     labelJpegQuality->setBuddy(spinBoxJpegQuality);
-    formLayoutPages->addRow(labelJpegQuality, spinBoxJpegQuality);
+    labelMaxSize = createLabel(groupBoxPages, "labelMaxSize");
+    spinBoxMaxSize = new QSpinBox(groupBoxPages);
+    spinBoxMaxSize->setObjectName(QStringLiteral("spinBoxMaxSize"));
+    spinBoxMaxSize->setRange(0, 100000);
+    labelMaxSize->setBuddy(spinBoxMaxSize);
+    auto *qualityRow = new QHBoxLayout();
+    qualityRow->setObjectName(QStringLiteral("horizontalLayoutJpegQuality"));
+    qualityRow->addWidget(spinBoxJpegQuality);
+    qualityRow->addStretch(1);
+    qualityRow->addWidget(labelMaxSize);
+    qualityRow->addWidget(spinBoxMaxSize);
+    formLayoutPages->addRow(labelJpegQuality, qualityRow);
     labelPageOrder = new QLabel(groupBoxPages);
     labelPageOrder->setObjectName(QStringLiteral("labelPageOrder"));
     comboBoxPageOrder = new QComboBox(groupBoxPages);
@@ -301,6 +324,13 @@ void ConfigDlgForm::retranslateForm(QDialog *dialog)
     checkBoxColour->setToolTip(tr("Keep colours, for colour e-ink screens."));
     checkBoxRTL->setText(tr("Right to left"));
     checkBoxRTL->setToolTip(tr("Read right to left (manga): viewers turn pages that way."));
+    labelAuthor->setText(tr("&Author:"));
+    lineEditAuthor->setToolTip(tr("Stored in the PDF as its author; none when empty."));
+    labelMaxSize->setText(tr("&Largest file:"));
+    spinBoxMaxSize->setSpecialValueText(tr("No limit"));
+    spinBoxMaxSize->setSuffix(tr(" MB"));
+    spinBoxMaxSize->setToolTip(tr("A larger PDF is written in parts, \"Name (1 of 3).pdf\" and "
+                                  "so on, cut between pages, at a chapter where one is near."));
     checkBoxEnlarge->setText(tr("Enlarge small pictures"));
     checkBoxEnlarge->setToolTip(
         tr("Otherwise a picture smaller than the display is centred at its own size."));

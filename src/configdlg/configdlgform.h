@@ -10,6 +10,7 @@ class QFormLayout;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QSpacerItem;
 class QSpinBox;
 class QVBoxLayout;
@@ -62,6 +63,12 @@ public:
     QCheckBox *checkBoxColour = nullptr;
     QCheckBox *checkBoxRTL = nullptr;
     QCheckBox *checkBoxEnlarge = nullptr;
+    // Beside the dither switch and the JPEG quality: what the documents carry besides their
+    // pages, and how large a file may grow.
+    QLabel *labelAuthor = nullptr;
+    QLineEdit *lineEditAuthor = nullptr;
+    QLabel *labelMaxSize = nullptr;
+    QSpinBox *spinBoxMaxSize = nullptr; // megabytes (millions of bytes); 0: no limit
     QSpacerItem *verticalSpacer = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
 

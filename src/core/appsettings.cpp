@@ -99,6 +99,8 @@ AppSettings loadSettings(const QString &iniPath, QList<NotANumber> *notNumbers)
     pages.colour = ini.value(QStringLiteral("Colour"), false).toBool();
     pages.rightToLeft = ini.value(QStringLiteral("RightToLeft"), false).toBool();
     pages.enlarge = ini.value(QStringLiteral("Enlarge"), true).toBool();
+    settings.author = ini.value(QStringLiteral("Author")).toString();
+    settings.maxFileSize = ini.value(QStringLiteral("MaxFileSize"), 0).toLongLong();
     return settings;
 }
 
@@ -137,6 +139,8 @@ bool saveSettings(const AppSettings &settings, const QString &iniPath, QString *
     setUnlessDefault(ini, "Colour", pages.colour, defaultPages.colour);
     setUnlessDefault(ini, "RightToLeft", pages.rightToLeft, defaultPages.rightToLeft);
     setUnlessDefault(ini, "Enlarge", pages.enlarge, defaultPages.enlarge);
+    setUnlessDefault(ini, "Author", settings.author, defaults.author);
+    setUnlessDefault(ini, "MaxFileSize", settings.maxFileSize, defaults.maxFileSize);
     ini.sync();
 
     if (ini.status() == QSettings::NoError)

@@ -27,6 +27,10 @@ struct AppSettings
     QByteArray windowGeometry;
     // How the PDF job makes and stores pages ("PageEncoding", "Dither", "JpegQuality").
     PageOptions pageOptions;
+    // The documents' author ("Author"); none when empty.
+    QString author;
+    // Documents larger are written in parts ("MaxFileSize", bytes); 0 means no limit.
+    qint64 maxFileSize = 0;
 };
 
 // The texts under which the rule is stored: "RR", "RL", anything else is "NONE".

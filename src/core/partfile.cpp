@@ -299,3 +299,8 @@ void removePartFilesOnInterrupt()
     }
 #endif
 }
+
+void PartFile::setTarget(const QString &name)
+{
+    target = name;
+}

@@ -26,9 +26,11 @@ public:
     bool moveOverTarget(QString *reason);
 
     QString fileName() const;
+    // Another name to put the file in place under, in the same folder.
+    void setTarget(const QString &name);
 
 private:
-    const QString target;
+    QString target;
     QString path;
     int interruptSlot = -1;
 };

@@ -1,7 +1,11 @@
 #include "pdfstream.h"
 
+#include "core/outline.h"
+
 #include <QCoreApplication>
 #include <QIODevice>
+
+#include <functional>
 
 namespace {
 
@@ -75,49 +79,39 @@ bool PdfStream::write(const QByteArray &bytes)
     return true;
 }
 
-int PdfStream::reserveObject()
-{
-    offsets.push_back(0);
-    return int(offsets.size()) - 1;
-}
-
-bool PdfStream::beginObject(int object)
-{
-    offsets[size_t(object)] = written;
-    return write(QByteArray::number(object) + " 0 obj\n");
-}
-
 bool PdfStream::begin()
 {
     // The comment of high bytes tells transfer programs that the file is binary.
     return write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
 }
 
-bool PdfStream::appendPage(const EncodedPage &page)
+PdfStream::PageLayout PdfStream::layOut(const EncodedPage &page, int firstObject) const
 {
+    PageLayout layout;
+    int object = firstObject;
     QByteArray resources("<< >>");
     int contentObject = 0;
     if (!page.isBlank()) {
-        const int imageObject = reserveObject();
-        QByteArray image = "<< /Type /XObject /Subtype /Image /Width "
+        const int imageObject = object++;
+        layout.objects.push_back({ imageObject, 0 });
+        layout.head = QByteArray::number(imageObject)
+            + " 0 obj\n<< /Type /XObject /Subtype /Image /Width "
             + QByteArray::number(page.pixels.width()) + " /Height "
             + QByteArray::number(page.pixels.height()) + " /ColorSpace "
             + (page.components == 3 ? "/DeviceRGB" : "/DeviceGray") + " /BitsPerComponent "
             + QByteArray::number(page.bitsPerComponent);
         if (page.filter == EncodedPage::Filter::Dct) {
-            image += " /Filter /DCTDecode";
+            layout.head += " /Filter /DCTDecode";
         } else {
-            image += " /Filter /FlateDecode";
+            layout.head += " /Filter /FlateDecode";
             if (page.pngPredictor)
-                image += " /DecodeParms << /Predictor 15 /Colors "
+                layout.head += " /DecodeParms << /Predictor 15 /Colors "
                     + QByteArray::number(page.components) + " /BitsPerComponent "
                     + QByteArray::number(page.bitsPerComponent) + " /Columns "
                     + QByteArray::number(page.pixels.width()) + " >>";
         }
-        image += " /Length " + QByteArray::number(page.data.size()) + " >>\nstream\n";
-        if (!beginObject(imageObject) || !write(image) || !write(page.data)
-            || !write("\nendstream\nendobj\n"))
-            return false;
+        layout.head += " /Length " + QByteArray::number(page.data.size()) + " >>\nstream\n";
+        layout.tail = "\nendstream\nendobj\n";
 
         // The picture sits on the display's pixel grid; PDF counts from the bottom.
         const int bottom = display.height() - page.position.y() - page.pixels.height();
@@ -125,60 +119,170 @@ bool PdfStream::appendPage(const EncodedPage &page)
             + number(page.pixels.height() * pointsPerPixel) + ' '
             + number(page.position.x() * pointsPerPixel) + ' ' + number(bottom * pointsPerPixel)
             + " cm /Im0 Do Q\n";
-        contentObject = reserveObject();
-        if (!beginObject(contentObject)
-            || !write("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
-                + "endstream\nendobj\n"))
-            return false;
+        contentObject = object++;
+        layout.objects.push_back(
+            { contentObject, layout.head.size() + page.data.size() + layout.tail.size() });
+        layout.tail += QByteArray::number(contentObject) + " 0 obj\n<< /Length "
+            + QByteArray::number(content.size()) + " >>\nstream\n" + content
+            + "endstream\nendobj\n";
         resources = "<< /XObject << /Im0 " + reference(imageObject) + " >> >>";
     }
 
-    const int pageObject = reserveObject();
-    QByteArray dictionary
-        = "<< /Type /Page /Parent " + reference(pageTreeObject) + " /Resources " + resources;
+    const int pageObject = object++;
+    layout.objects.push_back(
+        { pageObject, layout.head.size() + page.data.size() + layout.tail.size() });
+    layout.tail += QByteArray::number(pageObject) + " 0 obj\n<< /Type /Page /Parent "
+        + reference(pageTreeObject) + " /Resources " + resources;
     if (contentObject)
-        dictionary += " /Contents " + reference(contentObject);
-    dictionary += " >>\nendobj\n";
-    if (!beginObject(pageObject) || !write(dictionary))
+        layout.tail += " /Contents " + reference(contentObject);
+    layout.tail += " >>\nendobj\n";
+    return layout;
+}
+
+qint64 PdfStream::bytesWritten() const
+{
+    return written;
+}
+
+int PdfStream::objectCount(const EncodedPage &page)
+{
+    return page.isBlank() ? 1 : 3;
+}
+
+qint64 PdfStream::pageSize(const EncodedPage &page, int objectsBefore) const
+{
+    const PageLayout layout = layOut(page, int(offsets.size()) + objectsBefore);
+    return layout.head.size() + page.data.size() + layout.tail.size();
+}
+
+bool PdfStream::appendPage(const EncodedPage &page)
+{
+    const PageLayout layout = layOut(page, int(offsets.size()));
+    const qint64 start = written;
+    if (!write(layout.head) || (!page.isBlank() && !write(page.data)) || !write(layout.tail))
         return false;
-    pageObjects.push_back(pageObject);
+    for (const auto &[object, offset] : layout.objects) {
+        offsets.push_back(start + offset);
+        Q_ASSERT(int(offsets.size()) - 1 == object);
+    }
+    pageObjects.push_back(layout.objects.back().first);
     return true;
 }
 
-bool PdfStream::finish(const DocumentInfo &info, const QByteArray &extraCatalogEntries)
+QByteArray PdfStream::closing(const DocumentInfo &info, const QByteArray &extraCatalogEntries,
+    const QList<OutlineEntry> &outline, qint64 start, std::vector<qint64> objects,
+    const std::vector<int> &pages) const
 {
+    QByteArray bytes;
+    auto beginAt = [&](int object) {
+        objects[size_t(object)] = start + bytes.size();
+        bytes += QByteArray::number(object) + " 0 obj\n";
+    };
+    auto reserve = [&] {
+        objects.push_back(0);
+        return int(objects.size()) - 1;
+    };
+
     QByteArray kids;
-    for (const int page : pageObjects)
+    for (const int page : pages)
         kids += reference(page) + ' ';
     // Every page inherits the one size from the tree.
     const QByteArray mediaBox = "[0 0 " + number(display.width() * pointsPerPixel) + ' '
         + number(display.height() * pointsPerPixel) + ']';
-    if (!beginObject(pageTreeObject)
-        || !write("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pageCount())
-            + " /MediaBox " + mediaBox + " >>\nendobj\n"))
-        return false;
+    beginAt(pageTreeObject);
+    bytes += "<< /Type /Pages /Kids [" + kids + "] /Count "
+        + QByteArray::number(qsizetype(pages.size())) + " /MediaBox " + mediaBox + " >>\nendobj\n";
 
+    // Bookmarks leading to pages that are not there are left out.
+    const QList<OutlineEntry> bookmarks = outlinePart(outline, 0, int(pages.size()));
+    const int outlineRoot = bookmarks.isEmpty() ? 0 : reserve();
     QByteArray catalog = "<< /Type /Catalog /Pages " + reference(pageTreeObject);
+    if (outlineRoot)
+        catalog += " /Outlines " + reference(outlineRoot) + " /PageMode /UseOutlines";
     if (!extraCatalogEntries.isEmpty())
         catalog += ' ' + extraCatalogEntries;
-    if (!beginObject(catalogObject) || !write(catalog + " >>\nendobj\n"))
-        return false;
+    beginAt(catalogObject);
+    bytes += catalog + " >>\nendobj\n";
 
-    const int infoObject = reserveObject();
-    QByteArray infoDictionary = "<< /Title " + textString(info.title) + " /Creator "
-        + textString(info.creator) + " /Producer " + textString(info.producer);
+    if (outlineRoot) {
+        // Every level open: the counts are positive and count all entries below.
+        std::function<int(const QList<OutlineEntry> &, int, int *, int *)> writeLevel
+            = [&](const QList<OutlineEntry> &entries, int parent, int *first, int *last) {
+                  std::vector<int> numbers;
+                  for (qsizetype i = 0; i < entries.size(); ++i)
+                      numbers.push_back(reserve());
+                  *first = numbers.front();
+                  *last = numbers.back();
+                  int count = int(entries.size());
+                  for (qsizetype i = 0; i < entries.size(); ++i) {
+                      const OutlineEntry &entry = entries.at(i);
+                      int childFirst = 0;
+                      int childLast = 0;
+                      const int below = entry.children.isEmpty()
+                          ? 0
+                          : writeLevel(entry.children, numbers[size_t(i)], &childFirst, &childLast);
+                      count += below;
+                      beginAt(numbers[size_t(i)]);
+                      bytes += "<< /Title " + textString(entry.title) + " /Parent "
+                          + reference(parent);
+                      if (i > 0)
+                          bytes += " /Prev " + reference(numbers[size_t(i - 1)]);
+                      if (i + 1 < entries.size())
+                          bytes += " /Next " + reference(numbers[size_t(i + 1)]);
+                      if (below > 0)
+                          bytes += " /First " + reference(childFirst) + " /Last "
+                              + reference(childLast) + " /Count " + QByteArray::number(below);
+                      bytes += " /Dest [" + reference(pages[size_t(entry.page)])
+                          + " /Fit] >>\nendobj\n";
+                  }
+                  return count;
+              };
+        int first = 0;
+        int last = 0;
+        const int count = writeLevel(bookmarks, outlineRoot, &first, &last);
+        beginAt(outlineRoot);
+        bytes += "<< /Type /Outlines /First " + reference(first) + " /Last " + reference(last)
+            + " /Count " + QByteArray::number(count) + " >>\nendobj\n";
+    }
+
+    const int infoObject = reserve();
+    QByteArray infoDictionary = "<< /Title " + textString(info.title);
+    if (!info.author.isEmpty())
+        infoDictionary += " /Author " + textString(info.author);
+    infoDictionary
+        += " /Creator " + textString(info.creator) + " /Producer " + textString(info.producer);
     if (info.created.isValid())
         infoDictionary += " /CreationDate (" + date(info.created) + ')';
-    if (!beginObject(infoObject) || !write(infoDictionary + " >>\nendobj\n"))
-        return false;
+    beginAt(infoObject);
+    bytes += infoDictionary + " >>\nendobj\n";
 
-    const qint64 xref = written;
-    QByteArray table
-        = "xref\n0 " + QByteArray::number(qsizetype(offsets.size())) + "\n0000000000 65535 f\r\n";
-    for (size_t object = 1; object < offsets.size(); ++object)
-        table += QByteArray::number(offsets[object]).rightJustified(10, '0') + " 00000 n\r\n";
-    table += "trailer\n<< /Size " + QByteArray::number(qsizetype(offsets.size())) + " /Root "
+    const qint64 xref = start + bytes.size();
+    bytes
+        += "xref\n0 " + QByteArray::number(qsizetype(objects.size())) + "\n0000000000 65535 f\r\n";
+    for (size_t object = 1; object < objects.size(); ++object)
+        bytes += QByteArray::number(objects[object]).rightJustified(10, '0') + " 00000 n\r\n";
+    bytes += "trailer\n<< /Size " + QByteArray::number(qsizetype(objects.size())) + " /Root "
         + reference(catalogObject) + " /Info " + reference(infoObject) + " >>\nstartxref\n"
         + QByteArray::number(xref) + "\n%%EOF\n";
-    return write(table);
+    return bytes;
+}
+
+qint64 PdfStream::finishedSize(const DocumentInfo &info, const QByteArray &extraCatalogEntries,
+    const QList<OutlineEntry> &outline, qint64 moreBytes, const QList<int> &moreObjects) const
+{
+    std::vector<qint64> objects = offsets;
+    std::vector<int> pages = pageObjects;
+    for (const int count : moreObjects) {
+        objects.insert(objects.end(), size_t(count), 0);
+        // The page object comes last of a page's objects.
+        pages.push_back(int(objects.size()) - 1);
+    }
+    const qint64 end = written + moreBytes;
+    return end + closing(info, extraCatalogEntries, outline, end, std::move(objects), pages).size();
+}
+
+bool PdfStream::finish(const DocumentInfo &info, const QByteArray &extraCatalogEntries,
+    const QList<OutlineEntry> &outline)
+{
+    return write(closing(info, extraCatalogEntries, outline, written, offsets, pageObjects));
 }

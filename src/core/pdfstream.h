@@ -1,13 +1,17 @@
 #ifndef PDFSTREAM_H
 #define PDFSTREAM_H
 
+#include "core/outline.h"
+
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QPoint>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 class QIODevice;
@@ -42,6 +46,7 @@ struct DocumentInfo
     QString creator;
     QString producer;
     QDateTime created;
+    QString author = {}; // left out when empty
 };
 
 // Writes a PDF of one picture per page to a device, page by page as the pages come: header,
@@ -59,7 +64,21 @@ public:
     bool appendPage(const EncodedPage &page);
     // `extraCatalogEntries`: dictionary entries added to the catalog as they are, such as
     // "/ViewerPreferences << /Direction /R2L >>".
-    bool finish(const DocumentInfo &info, const QByteArray &extraCatalogEntries = QByteArray());
+    // `outline`: bookmarks by page, counted from 0; those past the last page are left out.
+    bool finish(const DocumentInfo &info, const QByteArray &extraCatalogEntries = QByteArray(),
+        const QList<OutlineEntry> &outline = {});
+
+    qint64 bytesWritten() const;
+    // The objects a page takes: the page, and for a picture its image and content stream.
+    static int objectCount(const EncodedPage &page);
+    // The bytes appendPage() would write for `page` once `objectsBefore` more objects are
+    // written.
+    qint64 pageSize(const EncodedPage &page, int objectsBefore = 0) const;
+    // The size the file would have if finished with these after more pages of `moreBytes` in
+    // all (as pageSize() counts them) that take `moreObjects` objects each, in order.
+    qint64 finishedSize(const DocumentInfo &info, const QByteArray &extraCatalogEntries,
+        const QList<OutlineEntry> &outline, qint64 moreBytes = 0,
+        const QList<int> &moreObjects = {}) const;
 
     int pageCount() const;
     QString errorString() const;
@@ -72,8 +91,19 @@ public:
     static QByteArray date(const QDateTime &when);
 
 private:
-    int reserveObject();
-    bool beginObject(int object);
+    // A page's objects around the picture's bytes, and where each object starts from `head`.
+    struct PageLayout
+    {
+        QByteArray head;
+        QByteArray tail;
+        std::vector<std::pair<int, qint64>> objects;
+    };
+    PageLayout layOut(const EncodedPage &page, int firstObject) const;
+    // The page tree, catalog, outline, info, cross-reference table and trailer, starting at
+    // offset `start`, with `objects` the offsets so far.
+    QByteArray closing(const DocumentInfo &info, const QByteArray &extraCatalogEntries,
+        const QList<OutlineEntry> &outline, qint64 start, std::vector<qint64> objects,
+        const std::vector<int> &pages) const;
     bool write(const QByteArray &bytes);
 
     QIODevice *const device;

@@ -1,8 +1,10 @@
 #include "pdfwriter.h"
 
 #include "core/archivesession.h"
+#include "core/bookoutput.h"
 #include "core/imageloading.h"
 #include "core/jpegcodec.h"
+#include "core/outline.h"
 #include "core/pageencoder.h"
 #include "core/partfile.h"
 #include "core/pdfstream.h"
@@ -98,14 +100,24 @@ PictureResult makePages(const PageSource &source, const QSize &display, const Pa
     return result;
 }
 
-DocumentInfo documentInfo(const QString &targetPath)
+DocumentInfo documentInfo(const QString &targetPath, const QString &title, const QString &author)
 {
     DocumentInfo info;
-    info.title = QFileInfo(targetPath).completeBaseName();
+    info.title = title.isEmpty() ? QFileInfo(targetPath).completeBaseName() : title;
+    info.author = author;
     info.creator = QStringLiteral("Paginor");
     info.producer = QStringLiteral("Paginor " PAGINOR_VERSION);
     info.created = QDateTime::currentDateTime();
     return info;
+}
+
+QStringList pathsOf(const QList<PageSource> &pages)
+{
+    QStringList paths;
+    paths.reserve(pages.size());
+    for (const PageSource &page : pages)
+        paths.append(page.path);
+    return paths;
 }
 
 } // namespace
@@ -139,54 +151,78 @@ PdfWriter::Result PdfWriter::fail(const QString &message)
     return Result::Failed;
 }
 
+void PdfWriter::setTitle(const QString &title)
+{
+    documentTitle = title;
+}
+
+void PdfWriter::setAuthor(const QString &author)
+{
+    documentAuthor = author;
+}
+
+void PdfWriter::setMaxFileSize(qint64 bytes)
+{
+    maxFileSize = bytes;
+}
+
+QStringList PdfWriter::writtenFiles() const
+{
+    return reports.isEmpty() ? QStringList() : reports.constFirst().files;
+}
+
+QList<int> PdfWriter::oversizedPages() const
+{
+    return reports.isEmpty() ? QList<int>() : reports.constFirst().oversizedPages;
+}
+
+QList<PdfWriter::BookReport> PdfWriter::bookReports() const
+{
+    return reports;
+}
+
 PdfWriter::Result PdfWriter::write(const QList<PageSource> &pages, const DisplayGeometry &display,
     const QString &targetPath, const PageOptions &options)
 {
     unreadable.clear();
+    error.clear();
+    const QList<BookReport> written
+        = writeBooks({ { pages, targetPath, documentTitle } }, display, options);
+    if (written.isEmpty())
+        return Result::Failed;
+    unreadable = written.constFirst().unreadable;
+    error = written.constFirst().error;
+    return written.constFirst().result;
+}
+
+QList<PdfWriter::BookReport> PdfWriter::writeBooks(
+    const QList<PdfBook> &books, const DisplayGeometry &display, const PageOptions &options)
+{
+    reports.clear();
     error.clear();
     // Archives are read on from page to page, not opened afresh for each; declared first, so
     // that it outlives the threads that read.
     const ArchiveReadingSession archives;
 
     const QString problem = displayGeometryProblem(display);
-    if (!problem.isEmpty())
-        return fail(problem);
-
-    const QString shownName = QDir::toNativeSeparators(targetPath);
-    auto cannotWrite = [&](const QString &reason) {
-        return fail(tr("Could not write \"%1\": %2.").arg(shownName, reason));
-    };
-    QString reason;
-    // Links are followed to the file they lead to, which is replaced; the links stay.
-    const QString target = writeTargetOf(targetPath, &reason);
-    if (target.isEmpty())
-        return cannotWrite(reason);
-    const QFileInfo targetInfo(target);
-    if (targetInfo.isDir())
-        return cannotWrite(tr("it is a folder"));
-    if (targetInfo.exists() && !targetInfo.isFile())
-        return cannotWrite(tr("it is not a regular file"));
-    // Replacing goes by the folder's permissions; a file made read-only is kept, as QSaveFile
-    // keeps it.
-    if (targetInfo.exists() && !targetInfo.isWritable())
-        return cannotWrite(tr("it is read-only"));
-
-    PartFile part(target);
-    if (!part.create(&reason))
-        return cannotWrite(reason);
-    // Unbuffered: every write reaches the system at once, so a full disk shows at the page that
-    // meets it. The pages come in pieces of many kilobytes anyway.
-    QFile file(part.fileName());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return cannotWrite(file.errorString());
+    if (!problem.isEmpty()) {
+        fail(problem);
+        return reports;
+    }
     const QSize displaySize(display.width, display.height);
-    PdfStream pdf(&file, displaySize, display.dpi);
-    auto cannotWriteAll = [&] {
-        return cannotWrite(
-            tr("the file could not be written completely (%1)").arg(pdf.errorString()));
+
+    // One pool and one queue of pictures for all books: the workers go on to the next book's
+    // pictures while the last pages of one are written and its file is put in place.
+    struct Picture
+    {
+        qsizetype book;
+        qsizetype index;
     };
-    if (!pdf.begin())
-        return cannotWriteAll();
+    QList<Picture> queue;
+    for (qsizetype book = 0; book < books.size(); ++book) {
+        for (qsizetype index = 0; index < books.at(book).pages.size(); ++index)
+            queue.append({ book, index });
+    }
 
     std::atomic_bool abandoned { false };
     QThreadPool pool;
@@ -199,9 +235,16 @@ PdfWriter::Result PdfWriter::write(const QList<PageSource> &pages, const Display
     const qsizetype maxInFlight = serial ? 1 : 2 * workers;
     std::deque<QFuture<PictureResult>> inFlight;
     qsizetype nextToPrepare = 0;
+    // Pictures of a book that cannot be written are not prepared.
+    QList<bool> skipBook(books.size(), false);
     auto prepareMore = [&] {
-        while (nextToPrepare < pages.size() && qsizetype(inFlight.size()) < maxInFlight) {
-            const PageSource source = pages.at(nextToPrepare++);
+        while (nextToPrepare < queue.size() && qsizetype(inFlight.size()) < maxInFlight) {
+            const Picture picture = queue.at(nextToPrepare++);
+            if (skipBook.at(picture.book)) {
+                inFlight.push_back(QtFuture::makeReadyFuture(PictureResult()));
+                continue;
+            }
+            const PageSource source = books.at(picture.book).pages.at(picture.index);
             if (serial) {
                 inFlight.push_back(
                     QtFuture::makeReadyFuture(makePages(source, displaySize, options)));
@@ -216,52 +259,97 @@ PdfWriter::Result PdfWriter::write(const QList<PageSource> &pages, const Display
         }
     };
 
-    // A picture may give more pages than one; the total grows as they are found.
-    int total = int(pages.size());
-    int done = 0;
-    Result result = Result::Written;
-    prepareMore();
-    for (qsizetype index = 0; index < pages.size(); ++index) {
-        if (cancelRequested) {
-            result = Result::Cancelled;
-            break;
-        }
-        const PictureResult picture = inFlight.front().result();
-        inFlight.pop_front();
-        prepareMore();
-        if (cancelRequested) {
-            result = Result::Cancelled;
-            break;
-        }
-        if (!picture.readable)
-            unreadable.append(pages.at(index).path);
-        total += int(picture.pages.size()) - 1;
-        for (const EncodedPage &page : picture.pages) {
-            if (!pdf.appendPage(page)) {
-                result = Result::Failed;
-                break;
-            }
-            emit pageWritten(++done, total);
-        }
-        if (result == Result::Failed)
-            break;
-    }
-    abandoned = true;
-    pool.waitForDone();
-
-    if (result == Result::Cancelled)
-        return result;
-    // A document always has a page; an empty list gives one blank page.
-    if (result == Result::Written && pdf.pageCount() == 0 && !pdf.appendPage(EncodedPage()))
-        result = Result::Failed;
     // Viewers that honour it turn the pages of a right-to-left book (manga) the other way.
     const QByteArray catalogEntries = options.treatments.rightToLeft
         ? QByteArrayLiteral("/ViewerPreferences << /Direction /R2L >>")
         : QByteArray();
-    if (result == Result::Failed || !pdf.finish(documentInfo(targetPath), catalogEntries))
-        return cannotWriteAll();
-    file.close();
-    if (!part.flushToDisk(&reason) || !part.moveOverTarget(&reason))
-        return cannotWrite(reason);
-    return Result::Written;
+    // A picture may give more pages than one; the total grows as they are found.
+    int total = int(queue.size());
+    int done = 0;
+    bool cancelled = false;
+    prepareMore();
+    for (qsizetype bookIndex = 0; bookIndex < books.size(); ++bookIndex) {
+        const PdfBook &book = books.at(bookIndex);
+        BookReport report;
+        auto cannotWrite = [&](const QString &reason) {
+            report.result = Result::Failed;
+            report.error = tr("Could not write \"%1\": %2.")
+                               .arg(QDir::toNativeSeparators(book.target), reason);
+            emit failed(report.error);
+        };
+
+        QString reason;
+        // Links are followed to the file they lead to, which is replaced; the links stay.
+        const QString target = writeTargetOf(book.target, &reason);
+        const QFileInfo targetInfo(target);
+        if (target.isEmpty())
+            cannotWrite(reason);
+        else if (targetInfo.isDir())
+            cannotWrite(tr("it is a folder"));
+        else if (targetInfo.exists() && !targetInfo.isFile())
+            cannotWrite(tr("it is not a regular file"));
+        // Replacing goes by the folder's permissions; a file made read-only is kept, as QSaveFile
+        // keeps it.
+        else if (targetInfo.exists() && !targetInfo.isWritable())
+            cannotWrite(tr("it is read-only"));
+
+        BookOutput output(target, displaySize, display.dpi,
+            documentInfo(book.target, book.title, documentAuthor), catalogEntries,
+            holderOutline(pathsOf(book.pages)), maxFileSize);
+        if (report.result == Result::Written && !output.begin())
+            cannotWrite(output.errorString());
+        if (report.result == Result::Failed) {
+            skipBook[bookIndex] = true;
+            total -= int(book.pages.size());
+        }
+
+        for (qsizetype index = 0; index < book.pages.size(); ++index) {
+            if (cancelRequested) {
+                cancelled = true;
+                break;
+            }
+            const PictureResult picture = inFlight.front().result();
+            inFlight.pop_front();
+            prepareMore();
+            if (report.result == Result::Failed)
+                continue;
+            if (cancelRequested) {
+                cancelled = true;
+                break;
+            }
+            if (!picture.readable)
+                report.unreadable.append(book.pages.at(index).path);
+            total += int(picture.pages.size()) - 1;
+            if (!output.appendPicture(picture.pages)) {
+                cannotWrite(output.errorString());
+                skipBook[bookIndex] = true;
+                continue;
+            }
+            for (qsizetype page = 0; page < picture.pages.size(); ++page)
+                emit pageWritten(++done, total);
+        }
+        if (cancelled)
+            break;
+        if (report.result == Result::Written) {
+            if (output.finish()) {
+                report.files = output.fileNames();
+                report.pages = output.pageCount();
+                report.oversizedPages = output.oversizedPages();
+            } else {
+                cannotWrite(output.errorString());
+            }
+        }
+        reports.append(report);
+        emit bookFinished(int(bookIndex));
+    }
+    abandoned = true;
+    pool.waitForDone();
+
+    if (cancelled) {
+        BookReport report;
+        report.result = Result::Cancelled;
+        while (reports.size() < books.size())
+            reports.append(report);
+    }
+    return reports;
 }

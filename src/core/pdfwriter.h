@@ -23,6 +23,25 @@ class PdfWriter : public QObject
 public:
     enum class Result { Written, Cancelled, Failed };
 
+    // One document of a run of several.
+    struct PdfBook
+    {
+        QList<PageSource> pages;
+        QString target;
+        // The document's title; empty: the target's name.
+        QString title;
+    };
+    struct BookReport
+    {
+        Result result = Result::Written;
+        QString error;
+        QStringList unreadable;
+        // The files written: the target, or its parts.
+        QStringList files;
+        int pages = 0;
+        QList<int> oversizedPages;
+    };
+
     explicit PdfWriter(QObject *parent = nullptr);
 
     // Worker threads that prepare pages; 0 (the default) uses every core.
@@ -35,22 +54,46 @@ public:
     Result write(const QList<PageSource> &pages, const DisplayGeometry &display,
         const QString &targetPath, const PageOptions &options = {});
 
+    // The document's title (empty, the default: the target's name) and author (empty: none).
+    void setTitle(const QString &title);
+    void setAuthor(const QString &author);
+    // Larger documents are written in parts "Name (1 of 3).pdf" and so on, cut between pages,
+    // none larger than `bytes` unless a single page is; 0 (the default) means no limit.
+    void setMaxFileSize(qint64 bytes);
+
+    // Writes the books one after another with one set of workers, which go on to the next
+    // book's pictures while one book is finished. A book that cannot be written does not stop
+    // the others; a cancelled run reports the books not finished as cancelled.
+    QList<BookReport> writeBooks(const QList<PdfBook> &books, const DisplayGeometry &display,
+        const PageOptions &options = {});
+
     // May be called from any thread, even before write() starts; the run stops before its next
     // page. A writer once cancelled stays cancelled: use a new one for the next run.
     void cancel();
 
     QStringList unreadableFiles() const;
     QString errorString() const;
+    // Of the last write(): the files written, and pages alone larger than the limit (from 1).
+    QStringList writtenFiles() const;
+    QList<int> oversizedPages() const;
+    // Of the last writeBooks(), so far.
+    QList<BookReport> bookReports() const;
 
 signals:
     // Counts pages, which a picture may give more than one of.
     void pageWritten(int done, int total);
     void failed(const QString &message);
+    // A book of writeBooks() is done with; bookReports() has its report.
+    void bookFinished(int book);
 
 private:
     Result fail(const QString &message);
 
     int threadCount = 0;
+    QString documentTitle;
+    QString documentAuthor;
+    qint64 maxFileSize = 0;
+    QList<BookReport> reports;
     std::atomic_bool cancelRequested { false };
     QStringList unreadable;
     QString error;

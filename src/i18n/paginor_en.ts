@@ -97,5 +97,12 @@
             <numerusform>Wrote %n pages to %1 (%2)</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Wrote %n page(s) in %1 parts, the first %2 (%3)</source>
+        <translation>
+            <numerusform>Wrote %n page in %1 parts, the first %2 (%3)</numerusform>
+            <numerusform>Wrote %n pages in %1 parts, the first %2 (%3)</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -169,6 +169,8 @@ void MainWindow::generate()
 
     const QList<PageSource> pages = pagesOfList(form->treeWidget);
     PdfWriter writer;
+    writer.setAuthor(settings.author);
+    writer.setMaxFileSize(settings.maxFileSize);
     PdfWriter::Result result;
     {
         WindowJob job(currentJob, this, form,
@@ -184,7 +186,9 @@ void MainWindow::generate()
         QMessageBox::critical(this, tr("Save PDF"), writer.errorString());
     } else if (result == PdfWriter::Result::Written) {
         // An empty list still makes a document of one blank page.
-        form->writtenPdfNotice->announce(fileName, std::max(1, int(pages.size())));
+        const QStringList files = writer.writtenFiles();
+        form->writtenPdfNotice->announce(files.isEmpty() ? fileName : files.constFirst(),
+            std::max(1, int(pages.size())), int(files.size()));
         if (!writer.unreadableFiles().isEmpty())
             reportUnreadable(this, writer.unreadableFiles());
     }

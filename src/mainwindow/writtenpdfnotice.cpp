@@ -19,13 +19,17 @@ WrittenPdfNotice::WrittenPdfNotice(QStatusBar *statusBar) :
     connect(this, &QPushButton::clicked, this, &WrittenPdfNotice::openPdf);
 }
 
-void WrittenPdfNotice::announce(const QString &path, int pages)
+void WrittenPdfNotice::announce(const QString &path, int pages, int files)
 {
     const QFileInfo pdf(path);
     pdfPath = pdf.absoluteFilePath();
-    message = tr("Wrote %n page(s) to %1 (%2)", nullptr, pages)
-                  .arg(pdf.fileName(),
-                      QLocale().formattedDataSize(pdf.size(), 1, QLocale::DataSizeSIFormat));
+    const QString size = QLocale().formattedDataSize(pdf.size(), 1, QLocale::DataSizeSIFormat);
+    // A document cut by size: the button opens its first part.
+    message = files > 1
+        ? tr("Wrote %n page(s) in %1 parts, the first %2 (%3)", nullptr, pages)
+              .arg(files)
+              .arg(pdf.fileName(), size)
+        : tr("Wrote %n page(s) to %1 (%2)", nullptr, pages).arg(pdf.fileName(), size);
     statusBar->showMessage(message);
     setToolTip(tr("Open %1 in the desktop's PDF viewer").arg(pdf.fileName()));
     setAccessibleName(tr("Open %1").arg(pdf.fileName()));

@@ -14,7 +14,7 @@ class WrittenPdfNotice : public QPushButton
 public:
     explicit WrittenPdfNotice(QStatusBar *statusBar);
 
-    void announce(const QString &pdfPath, int pages);
+    void announce(const QString &pdfPath, int pages, int files = 1);
 
 private:
     void openPdf();

@@ -1,0 +1,233 @@
+#include "cli/seriesrun.h"
+
+#include "cli/clioptions.h"
+#include "cli/outputcheck.h"
+#include "cli/picturecollection.h"
+#include "core/archivereading.h"
+#include "core/bookoutput.h"
+#include "core/folderwalk.h"
+#include "core/pdfwriter.h"
+#include "core/picturesource.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+// Any part of a book cut by size counts as the book written.
+bool bookExists(const QString &target)
+{
+    if (QFileInfo::exists(target))
+        return true;
+    const QFileInfo info(target);
+    const QString firstPart = info.completeBaseName() + QStringLiteral(" (1 of ");
+    const QStringList names = info.dir().entryList(QDir::Files | QDir::Hidden);
+    return std::any_of(names.cbegin(), names.cend(), [&](const QString &name) {
+        return name.startsWith(firstPart) && name.endsWith(QStringLiteral(").pdf"));
+    });
+}
+
+int bookStatus(const PdfWriter::BookReport &report, bool refusals)
+{
+    if (report.result != PdfWriter::Result::Written)
+        return ExitNotWritten;
+    return report.unreadable.isEmpty() && !refusals ? ExitWritten : ExitSomeUnreadable;
+}
+
+} // namespace
+
+int worseExitStatus(int a, int b)
+{
+    // Ranked by how much is missing: nothing, some pages, a whole document.
+    auto rank = [](int status) {
+        switch (status) {
+        case ExitWritten:
+            return 0;
+        case ExitSomeUnreadable:
+            return 1;
+        default:
+            return 2;
+        }
+    };
+    return rank(a) >= rank(b) ? a : b;
+}
+
+QList<SeriesBook> seriesBooks(const QStringList &inputs, QStringList *missing)
+{
+    const QStringList picturePatterns = imageFilterPatterns().split(QLatin1Char(' '));
+    const QStringList archivePatterns = comicArchivePatterns().split(QLatin1Char(' '));
+    QList<SeriesBook> books;
+    // Pictures given by themselves, by folder.
+    QMap<QString, QStringList> loose;
+    for (const QString &input : inputs) {
+        const QFileInfo info(input);
+        if (!info.exists()) {
+            missing->append(input);
+        } else if (info.isDir()) {
+            const QDir folder(info.absoluteFilePath());
+            QStringList pictures;
+            const QFileInfoList entries
+                = folder.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+            for (const QFileInfo &entry : entries) {
+                if (entry.isDir())
+                    books.append({ entry.fileName(), { entry.absoluteFilePath() } });
+                else if (QDir::match(archivePatterns, entry.fileName()))
+                    books.append({ entry.completeBaseName(), { entry.absoluteFilePath() } });
+                else if (QDir::match(picturePatterns, entry.fileName()))
+                    pictures.append(entry.absoluteFilePath());
+            }
+            if (!pictures.isEmpty())
+                books.append({ info.absoluteFilePath() == QDir::rootPath()
+                        ? QStringLiteral("root")
+                        : QFileInfo(folder.absolutePath()).fileName(),
+                    pictures });
+        } else if (isArchiveFileName(info.fileName())) {
+            books.append({ info.completeBaseName(), { info.absoluteFilePath() } });
+        } else {
+            loose[info.absolutePath()].append(info.absoluteFilePath());
+        }
+    }
+    for (auto it = loose.cbegin(); it != loose.cend(); ++it) {
+        const QString name = QFileInfo(it.key()).fileName();
+        books.append({ name.isEmpty() ? QStringLiteral("root") : name, it.value() });
+    }
+
+    QCollator collator;
+    collator.setNumericMode(true);
+    std::stable_sort(books.begin(), books.end(), [&](const SeriesBook &a, const SeriesBook &b) {
+        return collator.compare(a.name, b.name) < 0;
+    });
+    // "Extra" and "Extra.cbz" side by side both want "Extra.pdf".
+    QSet<QString> taken;
+    for (SeriesBook &book : books) {
+        const QString name = book.name;
+        for (int n = 2; taken.contains(book.name.toCaseFolded()); ++n)
+            book.name = QStringLiteral("%1 (%2)").arg(name).arg(n);
+        taken.insert(book.name.toCaseFolded());
+    }
+    return books;
+}
+
+int runSeries(const CliOptions &options, const std::function<void(const QString &)> &printOut,
+    const std::function<void(const QString &)> &printError, bool showProgress)
+{
+    QStringList missing;
+    const QList<SeriesBook> found = seriesBooks(options.inputs, &missing);
+    if (!missing.isEmpty()) {
+        for (const QString &input : std::as_const(missing))
+            printError(QStringLiteral("paginor-cli: \"%1\" does not exist.\n").arg(input));
+        return ExitUsage;
+    }
+    // A mistyped folder, or one without a single picture or archive, is no series.
+    if (found.isEmpty()) {
+        QStringList inputs;
+        for (const QString &input : std::as_const(options.inputs))
+            inputs << QLatin1Char('"') + QDir::toNativeSeparators(input) + QLatin1Char('"');
+        printError(QStringLiteral("paginor-cli: no pictures found in %1.\n")
+                       .arg(inputs.join(QStringLiteral(", "))));
+        return ExitUsage;
+    }
+    const QDir outputFolder(options.output);
+    if (!QDir().mkpath(options.output) || !QFileInfo(options.output).isDir()) {
+        printError(QStringLiteral("paginor-cli: the output folder \"%1\" could not be made.\n")
+                       .arg(QDir::toNativeSeparators(options.output)));
+        return ExitNotWritten;
+    }
+
+    int status = ExitWritten;
+    QList<PdfWriter::PdfBook> books;
+    QList<bool> refusals;
+    for (const SeriesBook &book : found) {
+        const QString target = outputFolder.absoluteFilePath(book.name + QStringLiteral(".pdf"));
+        const QString shown = QFileInfo(target).fileName();
+        if (options.skipExisting && bookExists(target)) {
+            printOut(QStringLiteral("%1: skipped, it exists\n").arg(shown));
+            continue;
+        }
+        QStringList gone;
+        QStringList unreadableFolders;
+        QStringList unlistable;
+        const QStringList files = collectPictures(
+            book.inputs, options.keepOrder, options.order, &gone, &unreadableFolders, &unlistable);
+        for (const QString &folder : std::as_const(unreadableFolders))
+            printError(QStringLiteral("paginor-cli: could not read the folder \"%1\" (no "
+                                      "permission).\n")
+                           .arg(QDir::toNativeSeparators(folder)));
+        for (const QString &skipped : std::as_const(unlistable))
+            printError(
+                QStringLiteral("paginor-cli: passed over \"%1\": its name is not valid UTF-8.\n")
+                    .arg(QDir::toNativeSeparators(skipped)));
+        if (!unlistable.isEmpty())
+            status = worseExitStatus(status, ExitSomeUnreadable);
+        // The same guards as for a single document: no input is replaced, nor a file that is
+        // no PDF without --force.
+        const QString problem = outputRefusal(target, files, options.force);
+        if (!problem.isEmpty()) {
+            printError(QStringLiteral("paginor-cli: %1\n").arg(problem));
+            printOut(QStringLiteral("%1: not written\n").arg(shown));
+            status = worseExitStatus(status, ExitUsage);
+            continue;
+        }
+        const FoundPictures pictures = measurePictures(files);
+        for (const QString &refusal : pictures.refused)
+            printError(QStringLiteral("paginor-cli: not read: %1\n").arg(refusal));
+        if (pictures.paths.isEmpty()) {
+            printOut(QStringLiteral("%1: no pictures, not written\n").arg(shown));
+            if (!pictures.refused.isEmpty())
+                status = worseExitStatus(status, ExitSomeUnreadable);
+            continue;
+        }
+        books.append({ pageSources(pictures, options.landscapeRule), target, book.name });
+        refusals.append(!pictures.refused.isEmpty());
+    }
+
+    PdfWriter writer;
+    writer.setThreadCount(options.jobs);
+    writer.setAuthor(options.author);
+    writer.setMaxFileSize(options.maxFileSize);
+    if (showProgress)
+        QObject::connect(&writer, &PdfWriter::pageWritten, [&](int done, int total) {
+            printError(QStringLiteral("\rpage %1 of %2").arg(done).arg(total));
+        });
+    QObject::connect(&writer, &PdfWriter::bookFinished, [&](int index) {
+        const PdfWriter::BookReport report = writer.bookReports().at(index);
+        const QString shown = QFileInfo(books.at(index).target).fileName();
+        if (showProgress)
+            printError(QStringLiteral("\n"));
+        status = worseExitStatus(status, bookStatus(report, refusals.at(index)));
+        if (report.result != PdfWriter::Result::Written) {
+            printError(QStringLiteral("paginor-cli: %1\n").arg(report.error));
+            printOut(QStringLiteral("%1: not written\n").arg(shown));
+            return;
+        }
+        for (const QString &path : report.unreadable)
+            printError(QStringLiteral("paginor-cli: could not read \"%1\"; its page is blank.\n")
+                           .arg(picturePathForDisplay(path)));
+        for (const int page : report.oversizedPages)
+            printError(QStringLiteral("paginor-cli: %1: page %2 alone is larger than the size "
+                                      "limit; it has a part of its own.\n")
+                           .arg(shown)
+                           .arg(page));
+        QString line
+            = QStringLiteral("%1: %2 %3")
+                  .arg(shown)
+                  .arg(report.pages)
+                  .arg(report.pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"));
+        if (report.files.size() > 1)
+            line += QStringLiteral(" in %1 parts").arg(report.files.size());
+        if (!report.unreadable.isEmpty())
+            line += QStringLiteral(", %1 unreadable").arg(report.unreadable.size());
+        printOut(line + QLatin1Char('\n'));
+    });
+    const QList<PdfWriter::BookReport> reports
+        = writer.writeBooks(books, options.display, options.pageOptions);
+    if (reports.size() < books.size() && !writer.errorString().isEmpty()) {
+        printError(QStringLiteral("paginor-cli: %1\n").arg(writer.errorString()));
+        return ExitNotWritten;
+    }
+    return status;
+}

@@ -1,0 +1,32 @@
+#ifndef SERIESRUN_H
+#define SERIESRUN_H
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+struct CliOptions;
+
+// One document of a series: its name ("Chapter 01") and the inputs that give its pictures.
+struct SeriesBook
+{
+    QString name;
+    QStringList inputs;
+};
+
+// The books of a series in the inputs: one per folder and comic archive lying directly in an
+// input folder, one for the pictures lying directly in it (named after it), one per archive given
+// by itself, and one per folder for pictures given by themselves. In name order; a name that
+// would come twice gets a number. Inputs that do not exist go to `missing`.
+QList<SeriesBook> seriesBooks(const QStringList &inputs, QStringList *missing);
+
+// The worse of two exit statuses: not written over some pictures unreadable over written.
+int worseExitStatus(int a, int b);
+
+// Writes the books of the inputs into the output folder, one after another with one set of
+// workers, naming each on standard output as it is done. Returns the exit status.
+int runSeries(const CliOptions &options, const std::function<void(const QString &)> &printOut,
+    const std::function<void(const QString &)> &printError, bool showProgress);
+
+#endif

@@ -1,0 +1,249 @@
+#include "bookoutput.h"
+
+#include "core/partfile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+struct BookOutput::Part
+{
+    explicit Part(const QString &target) : part(target) { }
+
+    PartFile part;
+    QFile file;
+    std::unique_ptr<PdfStream> pdf;
+    int pages = 0;
+};
+
+BookOutput::BookOutput(const QString &target, const QSize &display, double dpi,
+    const DocumentInfo &info, const QByteArray &catalogEntries, const QList<OutlineEntry> &outline,
+    qint64 maxFileSize) :
+    target(target),
+    display(display),
+    dpi(dpi),
+    info(info),
+    catalogEntries(catalogEntries),
+    outline(outline),
+    maxFileSize(maxFileSize),
+    chapterPictures(outlineStarts(outline))
+{ }
+
+BookOutput::~BookOutput() = default;
+
+QString BookOutput::partName(const QString &target, int part, int count)
+{
+    const QFileInfo info(target);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    return info.dir().filePath(QStringLiteral("%1 (%2 of %3)%4")
+                                   .arg(info.completeBaseName())
+                                   .arg(part)
+                                   .arg(count)
+                                   .arg(suffix));
+}
+
+QString BookOutput::errorString() const
+{
+    return error;
+}
+
+QStringList BookOutput::fileNames() const
+{
+    return written;
+}
+
+int BookOutput::pageCount() const
+{
+    return pagesGiven;
+}
+
+QList<int> BookOutput::oversizedPages() const
+{
+    return oversized;
+}
+
+bool BookOutput::fail(const QString &reason)
+{
+    if (error.isEmpty())
+        error = reason;
+    return false;
+}
+
+bool BookOutput::begin()
+{
+    return startPart();
+}
+
+bool BookOutput::startPart()
+{
+    auto part = std::make_unique<Part>(target);
+    QString reason;
+    if (!part->part.create(&reason))
+        return fail(reason);
+    // Unbuffered: every write reaches the system at once, so a full disk shows at the page that
+    // meets it. The pages come in pieces of many kilobytes anyway.
+    part->file.setFileName(part->part.fileName());
+    if (!part->file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return fail(part->file.errorString());
+    part->pdf = std::make_unique<PdfStream>(&part->file, display, dpi);
+    // The pages held back belong to the new part.
+    partFirstPage = pagesGiven - int(held.size());
+    parts.push_back(std::move(part));
+    measureHeld();
+    if (!parts.back()->pdf->begin())
+        return fail(QCoreApplication::translate(
+            "PdfWriter", "the file could not be written completely (%1)")
+                        .arg(parts.back()->pdf->errorString()));
+    return true;
+}
+
+bool BookOutput::endPart()
+{
+    Part &part = *parts.back();
+    const QList<OutlineEntry> bookmarks = outlinePart(
+        outlineOnPages(outline, firstPages), partFirstPage, partFirstPage + part.pages);
+    if (!part.pdf->finish(info, catalogEntries, bookmarks))
+        return fail(QCoreApplication::translate(
+            "PdfWriter", "the file could not be written completely (%1)")
+                        .arg(part.pdf->errorString()));
+    part.file.close();
+    return true;
+}
+
+qint64 BookOutput::sizeWith(qsizetype count) const
+{
+    const Part &part = *parts.back();
+    qint64 bytes = 0;
+    QList<int> objects;
+    for (qsizetype i = 0; i < count; ++i) {
+        bytes += held[size_t(i)].size;
+        objects.append(PdfStream::objectCount(held[size_t(i)].page));
+    }
+    const int end = partFirstPage + part.pages + int(count);
+    return part.pdf->finishedSize(info, catalogEntries,
+        outlinePart(outlineOnPages(outline, firstPages), partFirstPage, end), bytes, objects);
+}
+
+// The held pages' sizes as they would be written next in the current part: the numbers of
+// their objects follow those before them.
+void BookOutput::measureHeld()
+{
+    const PdfStream &pdf = *parts.back()->pdf;
+    int objectsBefore = 0;
+    for (Held &page : held) {
+        page.size = pdf.pageSize(page.page, objectsBefore);
+        objectsBefore += PdfStream::objectCount(page.page);
+    }
+}
+
+bool BookOutput::commit(qsizetype count)
+{
+    Part &part = *parts.back();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!part.pdf->appendPage(held.front().page))
+            return fail(QCoreApplication::translate(
+                "PdfWriter", "the file could not be written completely (%1)")
+                            .arg(part.pdf->errorString()));
+        held.pop_front();
+        ++part.pages;
+    }
+    return true;
+}
+
+bool BookOutput::appendPicture(const QList<EncodedPage> &pages)
+{
+    const bool startsChapter = chapterPictures.contains(int(firstPages.size()));
+    firstPages.append(pagesGiven);
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        held.push_back({ pages.at(i), 0, startsChapter && i == 0 });
+        ++pagesGiven;
+        if (maxFileSize > 0) {
+            int objectsBefore = 0;
+            for (size_t j = 0; j + 1 < held.size(); ++j)
+                objectsBefore += PdfStream::objectCount(held[j].page);
+            held.back().size = parts.back()->pdf->pageSize(pages.at(i), objectsBefore);
+            if (!place(false))
+                return false;
+        } else if (!commit(1)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes the held pages that are sure to belong to the current part and starts new parts as the
+// limit requires; with `all`, writes every held page.
+bool BookOutput::place(bool all)
+{
+    const qint64 lastFifth = maxFileSize - maxFileSize / 5;
+    while (!held.empty()) {
+        Part &part = *parts.back();
+        if (part.pages == 0 || sizeWith(0) < lastFifth) {
+            // Too early in the part for a cut by choice.
+            if (sizeWith(1) > maxFileSize) {
+                if (part.pages > 0) {
+                    if (!endPart() || !startPart())
+                        return false;
+                    continue;
+                }
+                oversized.append(pagesGiven - int(held.size()) + 1);
+            }
+            if (!commit(1))
+                return false;
+            continue;
+        }
+        const qsizetype count = qsizetype(held.size());
+        if (sizeWith(count) <= maxFileSize) {
+            if (all)
+                return commit(count);
+            return true;
+        }
+        // The most pages that fit, then the last chapter start among them.
+        qsizetype fitting = 0;
+        qsizetype tooMany = count;
+        while (tooMany - fitting > 1) {
+            const qsizetype middle = (fitting + tooMany) / 2;
+            if (sizeWith(middle) <= maxFileSize)
+                fitting = middle;
+            else
+                tooMany = middle;
+        }
+        qsizetype cut = fitting;
+        for (qsizetype i = fitting; i >= 0; --i) {
+            if (held[size_t(i)].chapterStart) {
+                cut = i;
+                break;
+            }
+        }
+        if (!commit(cut) || !endPart() || !startPart())
+            return false;
+    }
+    return true;
+}
+
+bool BookOutput::finish()
+{
+    if (maxFileSize > 0 && !place(true))
+        return false;
+    // A document always has a page; an empty book gives one blank page.
+    if (pagesGiven == 0) {
+        held.push_back({ EncodedPage(), 0, false });
+        ++pagesGiven;
+        if (!commit(1))
+            return false;
+    }
+    if (!endPart())
+        return false;
+    const int count = int(parts.size());
+    QString reason;
+    for (int i = 0; i < count; ++i) {
+        PartFile &part = parts[size_t(i)]->part;
+        const QString name = count == 1 ? target : partName(target, i + 1, count);
+        part.setTarget(name);
+        if (!part.flushToDisk(&reason) || !part.moveOverTarget(&reason))
+            return fail(reason);
+        written.append(name);
+    }
+    return true;
+}

@@ -1,0 +1,88 @@
+#ifndef BOOKOUTPUT_H
+#define BOOKOUTPUT_H
+
+#include "core/outline.h"
+#include "core/pdfstream.h"
+
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <memory>
+
+class PartFile;
+class QFile;
+
+// The file or files one book is written to, picture by picture. Without a size limit that is the
+// target itself; with one, the book is cut between pages into parts "Name (1 of 3).pdf" and so
+// on, none larger than the limit (sizes are counted exactly, to the byte) (a page larger than the
+// limit alone gets a part of its own). A cut at the start of a bookmarked folder or archive is
+// preferred when one lies within the last fifth of a part; the pages near the limit are held back
+// until the cut is chosen. Each part gets the bookmarks that reach into it. Everything is written
+// into part files beside the target and put in place only by finish(), when all names are known.
+class BookOutput
+{
+public:
+    // `outline` counts pictures (as holderOutline() makes it); `maxFileSize` 0 means no limit.
+    BookOutput(const QString &target, const QSize &display, double dpi, const DocumentInfo &info,
+        const QByteArray &catalogEntries, const QList<OutlineEntry> &outline, qint64 maxFileSize);
+    ~BookOutput();
+    BookOutput(const BookOutput &) = delete;
+    BookOutput &operator=(const BookOutput &) = delete;
+
+    bool begin();
+    // The pages of the next picture.
+    bool appendPicture(const QList<EncodedPage> &pages);
+    // Ends the last part and puts every part in place.
+    bool finish();
+
+    // Why a call failed.
+    QString errorString() const;
+    // The files written, in order, once finish() succeeded.
+    QStringList fileNames() const;
+    int pageCount() const;
+    // Pages (counted from 1) that alone are larger than the limit.
+    QList<int> oversizedPages() const;
+
+    // The name of part `part` (from 1) of `count`: "Name (2 of 3).pdf" for "Name.pdf".
+    static QString partName(const QString &target, int part, int count);
+
+private:
+    struct Part;
+    struct Held
+    {
+        EncodedPage page;
+        qint64 size = 0;
+        bool chapterStart = false;
+    };
+
+    bool startPart();
+    bool endPart();
+    bool place(bool all);
+    qint64 sizeWith(qsizetype held) const;
+    void measureHeld();
+    bool commit(qsizetype count);
+    bool fail(const QString &reason);
+
+    const QString target;
+    const QSize display;
+    const double dpi;
+    const DocumentInfo info;
+    const QByteArray catalogEntries;
+    const QList<OutlineEntry> outline;
+    const qint64 maxFileSize;
+    QList<int> chapterPictures;
+    // The first page of each picture so far.
+    QList<int> firstPages;
+    int pagesGiven = 0;
+    int partFirstPage = 0;
+    std::deque<Held> held;
+    std::vector<std::unique_ptr<Part>> parts;
+    QStringList written;
+    QList<int> oversized;
+    QString error;
+};
+
+#endif

@@ -163,6 +163,8 @@ private slots:
 private:
     // The size of a book of `pages` noisy pictures with no limit, in one folder.
     qint64 unlimitedSize(int pages);
+    // The window's settings file: the small display, the sandbox to start in, and `key`.
+    QString writeWindowSettings(const QString &key, const QVariant &value);
 
     std::unique_ptr<QTemporaryDir> sandbox;
 };
@@ -500,17 +502,21 @@ void TestSeries::maxSizePrefersAChapterStart()
     QCOMPARE(leftHalfGrays(paths), grays);
 }
 
-void TestSeries::windowBookmarksFollowTheRows()
+QString TestSeries::writeWindowSettings(const QString &key, const QVariant &value)
 {
     const QString configPath = sandbox->filePath(QStringLiteral("config/config.ini"));
-    {
-        QSettings ini(configPath, QSettings::IniFormat);
-        ini.setValue(QStringLiteral("DisplayDpi"), 72);
-        ini.setValue(QStringLiteral("DisplayWidth"), 40);
-        ini.setValue(QStringLiteral("DisplayHeight"), 40);
-        ini.setValue(QStringLiteral("LastDirectory"), sandbox->path());
-        ini.setValue(QStringLiteral("Author"), QStringLiteral("Ann"));
-    }
+    QSettings ini(configPath, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("DisplayDpi"), 72);
+    ini.setValue(QStringLiteral("DisplayWidth"), 40);
+    ini.setValue(QStringLiteral("DisplayHeight"), 40);
+    ini.setValue(QStringLiteral("LastDirectory"), sandbox->path());
+    ini.setValue(key, value);
+    return configPath;
+}
+
+void TestSeries::windowBookmarksFollowTheRows()
+{
+    const QString configPath = writeWindowSettings(QStringLiteral("Author"), QStringLiteral("Ann"));
     makeTree(sandbox->path(), { "x/1.png:50", "x/2.png:50", "y.cbz/1.png:90", "z/1.png:130" });
     auto window = std::make_unique<MainWindow>(configPath);
     auto *tree = window->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
@@ -535,16 +541,8 @@ void TestSeries::windowBookmarksFollowTheRows()
 
 void TestSeries::windowWritesPartsUnderTheLimit()
 {
-    const QString configPath = sandbox->filePath(QStringLiteral("config/config.ini"));
-    {
-        QSettings ini(configPath, QSettings::IniFormat);
-        ini.setValue(QStringLiteral("DisplayDpi"), 72);
-        ini.setValue(QStringLiteral("DisplayWidth"), 40);
-        ini.setValue(QStringLiteral("DisplayHeight"), 40);
-        ini.setValue(QStringLiteral("LastDirectory"), sandbox->path());
-        // Smaller than any page: each page is a part of its own.
-        ini.setValue(QStringLiteral("MaxFileSize"), 100);
-    }
+    // Smaller than any page: each page is a part of its own.
+    const QString configPath = writeWindowSettings(QStringLiteral("MaxFileSize"), 100);
     auto window = std::make_unique<MainWindow>(configPath);
     auto *tree = window->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
     for (int i = 0; i < 3; ++i) {

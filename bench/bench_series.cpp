@@ -24,9 +24,20 @@
 
 #include <algorithm>
 
+#include <sys/resource.h>
+
 namespace {
 
 QTextStream out(stdout);
+
+// Processor seconds of the child processes that have ended so far.
+double childrenCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 double median(QList<double> values)
 {
@@ -80,7 +91,10 @@ int main(int argc, char *argv[])
 
     QList<double> each;
     QList<double> separate;
+    QList<double> eachCpu;
+    QList<double> separateCpu;
     auto runEach = [&](const QString &target) {
+        const double cpu = childrenCpuSeconds();
         QElapsedTimer clock;
         clock.start();
         if (!runCli(common
@@ -88,10 +102,12 @@ int main(int argc, char *argv[])
                     QStringLiteral("--each"), QStringLiteral("-o"), target, series.path() }))
             return false;
         each << clock.nsecsElapsed() / 1e9;
+        eachCpu << childrenCpuSeconds() - cpu;
         return true;
     };
     auto runSeparately = [&](const QString &target) {
         QDir().mkpath(target);
+        const double cpu = childrenCpuSeconds();
         QElapsedTimer clock;
         clock.start();
         for (const QString &name : std::as_const(names)) {
@@ -102,6 +118,7 @@ int main(int argc, char *argv[])
                 return false;
         }
         separate << clock.nsecsElapsed() / 1e9;
+        separateCpu << childrenCpuSeconds() - cpu;
         return true;
     };
     // Round 0 only warms the page cache.
@@ -115,11 +132,20 @@ int main(int argc, char *argv[])
         if (round == 0) {
             each.clear();
             separate.clear();
+            eachCpu.clear();
+            separateCpu.clear();
         }
         QDir(eachTarget).removeRecursively();
         QDir(separateTarget).removeRecursively();
     }
 
+    auto samples = [](const QList<double> &values) {
+        QStringList texts;
+        for (const double value : values)
+            texts << QString::number(value, 'f', 2);
+        return texts.join(QStringLiteral(", "));
+    };
+    out << "rounds, --each: " << samples(each) << "; one per book: " << samples(separate) << '\n';
     const double eachSeconds = median(each);
     const double separateSeconds = median(separate);
     out << QStringLiteral("--each, one run:        %1 s (%2 pages/s)\n")
@@ -129,6 +155,9 @@ int main(int argc, char *argv[])
                .arg(books)
                .arg(separateSeconds, 0, 'f', 2)
                .arg(books * pages / separateSeconds, 0, 'f', 1);
+    out << QStringLiteral("processor time, median: --each %1 s, one per book %2 s\n")
+               .arg(median(eachCpu), 0, 'f', 2)
+               .arg(median(separateCpu), 0, 'f', 2);
     out << QStringLiteral("ratio (separate / each): %1\n")
                .arg(separateSeconds / eachSeconds, 0, 'f', 2);
     return 0;

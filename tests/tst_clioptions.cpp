@@ -22,6 +22,19 @@ QString describe(const PageTreatments &pages)
 const QString defaults
     = QStringLiteral("split:off trim:0 contrast:0 gamma:1 colour:0 rtl:0 enlarge:1");
 
+// Parses `arguments` with a settings file of the lines `settings`, an output and one input.
+std::optional<CliOptions> parseWithSettings(
+    const QByteArray &settings, const QStringList &arguments, QString *error, QString *help)
+{
+    QTemporaryDir sandbox;
+    const QString config = TestUtils::writeFile(
+        sandbox.path(), QStringLiteral("config.ini"), "[General]\n" + settings + "\n");
+    return parseCommandLine(
+        QStringList({ "paginor-cli", "--config", config, "-o", sandbox.filePath("out.pdf") })
+            + arguments + QStringList(sandbox.filePath("in.png")),
+        error, help);
+}
+
 } // namespace
 
 class TestCliOptions : public QObject
@@ -88,15 +101,9 @@ void TestCliOptions::pageTreatments()
     QFETCH(QStringList, arguments);
     QFETCH(QString, expected);
 
-    QTemporaryDir sandbox;
-    const QString config = TestUtils::writeFile(
-        sandbox.path(), QStringLiteral("config.ini"), "[General]\n" + settings + "\n");
     QString error;
     QString help;
-    const std::optional<CliOptions> options = parseCommandLine(
-        QStringList({ "paginor-cli", "--config", config, "-o", sandbox.filePath("out.pdf") })
-            + arguments + QStringList(sandbox.filePath("in.png")),
-        &error, &help);
+    const std::optional<CliOptions> options = parseWithSettings(settings, arguments, &error, &help);
     QCOMPARE(options ? describe(options->pageOptions.treatments) : error.left(expected.size()),
         expected);
     QVERIFY(help.contains(QStringLiteral("--split-spreads <off|ltr|rtl>")));
@@ -143,15 +150,9 @@ void TestCliOptions::bookOptions()
     QFETCH(QStringList, arguments);
     QFETCH(QString, expected);
 
-    QTemporaryDir sandbox;
-    const QString config = TestUtils::writeFile(
-        sandbox.path(), QStringLiteral("config.ini"), "[General]\n" + settings + "\n");
     QString error;
     QString help;
-    const std::optional<CliOptions> options = parseCommandLine(
-        QStringList({ "paginor-cli", "--config", config, "-o", sandbox.filePath("out") })
-            + arguments + QStringList(sandbox.filePath("in.png")),
-        &error, &help);
+    const std::optional<CliOptions> options = parseWithSettings(settings, arguments, &error, &help);
     const QString shown = options ? QStringLiteral("each:%1 skip:%2 max:%3 title:%4 author:%5")
                                         .arg(int(options->each))
                                         .arg(int(options->skipExisting))

@@ -20,6 +20,8 @@ private slots:
     void numbers();
     void extraCatalogEntries();
     void firstFailedWriteEndsTheDocument();
+    void sizeIsKnownBeforehand_data();
+    void sizeIsKnownBeforehand();
 };
 
 namespace {
@@ -139,6 +141,69 @@ void TestPdfStream::firstFailedWriteEndsTheDocument()
     QCOMPARE(device.written, writtenWhenFailed);
     QVERIFY2(
         pdf.errorString().contains(QLatin1String("No space left")), qPrintable(pdf.errorString()));
+}
+
+// The size of the finished file, told before its pages are written, is the size it gets to the
+// byte: a size limit on files relies on it. Object numbers that grow a digit, bookmarks and
+// pages without pictures change the tail of the file.
+void TestPdfStream::sizeIsKnownBeforehand_data()
+{
+    QTest::addColumn<int>("pictures");
+    QTest::addColumn<int>("blanks");
+    QTest::addColumn<bool>("bookmarks");
+
+    QTest::newRow("nothing yet") << 0 << 0 << false;
+    QTest::newRow("one picture") << 1 << 0 << false;
+    QTest::newRow("numbers past 9 and 99") << 40 << 0 << false;
+    QTest::newRow("blank pages among them") << 5 << 5 << false;
+    QTest::newRow("bookmarks") << 12 << 1 << true;
+}
+
+void TestPdfStream::sizeIsKnownBeforehand()
+{
+    QFETCH(int, pictures);
+    QFETCH(int, blanks);
+    QFETCH(bool, bookmarks);
+
+    QList<EncodedPage> pages;
+    for (int i = 0; i < pictures + blanks; ++i)
+        pages << (i % 2 == 1 && blanks > i / 2 ? EncodedPage()
+                                               : grayPage(QSize(10 + i, 20), QPoint(i, 0)));
+    QList<OutlineEntry> outline;
+    if (bookmarks)
+        outline = { { QStringLiteral("Première"), 0, { { QStringLiteral("b"), 1, {} } } },
+            { QStringLiteral("東京"), 5, {} } };
+    const DocumentInfo info { QStringLiteral("t"), QStringLiteral("Paginor"),
+        QStringLiteral("Paginor 1.0"), QDateTime::currentDateTime(), QStringLiteral("Ann") };
+
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    PdfStream pdf(&buffer, QSize(100, 200), 72);
+    QVERIFY(pdf.begin());
+    qint64 bytes = 0;
+    QList<int> objects;
+    for (const EncodedPage &page : std::as_const(pages)) {
+        int objectsBefore = 0;
+        for (const int count : std::as_const(objects))
+            objectsBefore += count;
+        bytes += pdf.pageSize(page, objectsBefore);
+        objects << PdfStream::objectCount(page);
+    }
+    const qint64 foretold = pdf.finishedSize(info, QByteArray(), outline, bytes, objects);
+    for (const EncodedPage &page : std::as_const(pages))
+        QVERIFY(pdf.appendPage(page));
+    QVERIFY(pdf.finish(info, QByteArray(), outline));
+    buffer.close();
+
+    QCOMPARE(foretold, buffer.data().size());
+    // And the file is one a reader takes, bookmarks and all.
+    QTemporaryDir dir;
+    const QString path = TestUtils::writeFile(dir.path(), QStringLiteral("s.pdf"), buffer.data());
+    auto document = TestUtils::openPdf(path);
+    QVERIFY(document);
+    QCOMPARE(document->numPages(), pages.size());
+    QCOMPARE(document->outline().size(), bookmarks ? 2 : 0);
+    QCOMPARE(document->info(QStringLiteral("Author")), info.author);
 }
 
 PAGINOR_TEST_MAIN(TestPdfStream)

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -158,10 +159,13 @@ private slots:
     void maxSizePrefersAChapterStart_data();
     void maxSizePrefersAChapterStart();
     void windowBookmarksFollowTheRows();
+    void windowWritesPartsUnderTheLimit();
 
 private:
     // The size of a book of `pages` noisy pictures with no limit, in one folder.
     qint64 unlimitedSize(int pages);
+    // The window's settings file: the small display, the sandbox to start in, and `key`.
+    QString writeWindowSettings(const QString &key, const QVariant &value);
 
     std::unique_ptr<QTemporaryDir> sandbox;
 };
@@ -533,17 +537,21 @@ void TestSeries::maxSizePrefersAChapterStart()
     QCOMPARE(leftHalfGrays(paths), grays);
 }
 
-void TestSeries::windowBookmarksFollowTheRows()
+QString TestSeries::writeWindowSettings(const QString &key, const QVariant &value)
 {
     const QString configPath = sandbox->filePath(QStringLiteral("config/config.ini"));
-    {
-        QSettings ini(configPath, QSettings::IniFormat);
-        ini.setValue(QStringLiteral("DisplayDpi"), 72);
-        ini.setValue(QStringLiteral("DisplayWidth"), 40);
-        ini.setValue(QStringLiteral("DisplayHeight"), 40);
-        ini.setValue(QStringLiteral("LastDirectory"), sandbox->path());
-        ini.setValue(QStringLiteral("Author"), QStringLiteral("Ann"));
-    }
+    QSettings ini(configPath, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("DisplayDpi"), 72);
+    ini.setValue(QStringLiteral("DisplayWidth"), 40);
+    ini.setValue(QStringLiteral("DisplayHeight"), 40);
+    ini.setValue(QStringLiteral("LastDirectory"), sandbox->path());
+    ini.setValue(key, value);
+    return configPath;
+}
+
+void TestSeries::windowBookmarksFollowTheRows()
+{
+    const QString configPath = writeWindowSettings(QStringLiteral("Author"), QStringLiteral("Ann"));
     makeTree(sandbox->path(), { "x/1.png:50", "x/2.png:50", "y.cbz/1.png:90", "z/1.png:130" });
     auto window = std::make_unique<MainWindow>(configPath);
     auto *tree = window->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
@@ -564,6 +572,32 @@ void TestSeries::windowBookmarksFollowTheRows()
     QVERIFY(document);
     QCOMPARE(document->info(QStringLiteral("Title")), QStringLiteral("book"));
     QCOMPARE(document->info(QStringLiteral("Author")), QStringLiteral("Ann"));
+}
+
+void TestSeries::windowWritesPartsUnderTheLimit()
+{
+    // Smaller than any page: each page is a part of its own.
+    const QString configPath = writeWindowSettings(QStringLiteral("MaxFileSize"), 100);
+    auto window = std::make_unique<MainWindow>(configPath);
+    auto *tree = window->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    for (int i = 0; i < 3; ++i) {
+        auto *row = new SortableItem(tree);
+        row->setText(ColPath,
+            TestUtils::writeImage(sandbox->path(), QStringLiteral("%1.png").arg(i), QSize(40, 40),
+                QColor(60 * i, 60 * i, 60 * i)));
+    }
+    const QString target = sandbox->filePath(QStringLiteral("book.pdf"));
+    TestUtils::onNextModal([&](QWidget *dialog) { TestUtils::acceptSaveDialog(dialog, target); });
+    window->generate();
+
+    QVERIFY(!QFileInfo::exists(target));
+    QStringList parts;
+    for (int i = 1; i <= 3; ++i)
+        parts << sandbox->filePath(QStringLiteral("book (%1 of 3).pdf").arg(i));
+    QCOMPARE(leftHalfGrays(parts), QList<int>({ 0, 60, 120 }));
+    const QString message = window->statusBar()->currentMessage();
+    QVERIFY2(message.contains(QStringLiteral("in 3 parts, the first book (1 of 3).pdf")),
+        qPrintable(message));
 }
 
 PAGINOR_TEST_MAIN(TestSeries)

@@ -72,18 +72,22 @@ QString pictureHolder(const QString &picture)
 
 QList<OutlineEntry> holderOutline(const QStringList &pictures)
 {
-    QStringList holders;
     QList<QStringList> chains;
+    // Whether each holder is an archive; its keys are the holders.
     QHash<QString, bool> isArchive;
+    QString lastHolder;
     for (const QString &picture : pictures) {
         const QString holder = pictureHolder(picture);
-        if (!holders.contains(holder)) {
-            holders.append(holder);
-            isArchive.insert(holder, parseMemberReference(picture));
+        // Pictures of one holder mostly come one after another: its chain is made once.
+        if (!chains.isEmpty() && holder == lastHolder) {
+            chains.append(chains.constLast());
+            continue;
         }
+        lastHolder = holder;
+        isArchive.insert(holder, parseMemberReference(picture));
         chains.append(pathChain(holder));
     }
-    if (holders.size() < 2)
+    if (isArchive.size() < 2)
         return {};
 
     // Leave out the folders every picture lies below, but keep the one that holds pictures.

@@ -38,10 +38,19 @@ QList<Picture> writePictures(const QString &dir);
 // A 12000 x 8400 (100 MP) photo-sized JPEG.
 Picture writeHugePhoto(const QString &dir);
 
-// Files whose headers claim more pixels than may be decoded: a PNG of 200000 x 200000 with
-// almost no data, a complete 1-bit PNG of 20000 x 20000 (a real decompression bomb, 50 KB on
-// disk, 1.6 GB decoded) and a GIF of 65535 x 65535.
+// Files whose headers claim more pixels than may be decoded, or than their files hold: a PNG of
+// 200000 x 200000 with almost no data, a complete 1-bit PNG of 20000 x 20000 (a real
+// decompression bomb, 50 KB on disk, 1.6 GB decoded), a GIF of 65535 x 65535, an RLE BMP of
+// 16384 x 16384 in 1 KB.
 QList<Picture> writeBombs(const QString &dir);
+
+// An uncompressed BMP of `bits` per pixel whose header claims `claimed` but that holds only
+// `rows` rows of dark pixels; stored bottom row first unless `topDown`.
+QByteArray cutBmp(const QSize &claimed, int bits, int rows, bool topDown);
+
+// An 8-bit RLE BMP of `claimed` size whose first `rows` rows are written as runs and the rest
+// left to its end mark; every pixel is dark.
+QByteArray rle8Bmp(const QSize &claimed, int rows);
 
 // `levels` nested folders with a picture at the bottom and every 50 levels; returns the pictures.
 QStringList writeDeepTree(const QString &root, int levels);

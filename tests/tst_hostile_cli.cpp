@@ -73,6 +73,8 @@ class TestHostileCli : public QObject
 private slots:
     void initTestCase();
     void everyPictureGetsItsPageInOrder();
+    void pagesShowNoOtherPicturesPixels_data();
+    void pagesShowNoOtherPicturesPixels();
     void folderTrees_data();
     void folderTrees();
     void unreadableFolderAndFile();
@@ -129,6 +131,53 @@ void TestHostileCli::everyPictureGetsItsPageInOrder()
         QVERIFY2(unreadable.contains(path), qPrintable(path + " is named but was readable"));
     QCOMPARE(named, unreadable);
     const QString problem = documentProblem(pdf, corpus, display);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestHostileCli::pagesShowNoOtherPicturesPixels_data()
+{
+    QTest::addColumn<QByteArray>("bmp");
+    QTest::addColumn<bool>("damaged");
+
+    const QSize claimed(600, 800);
+    QTest::newRow("24-bit, 20 rows") << cutBmp(claimed, 24, 20, false) << true;
+    QTest::newRow("8-bit, 20 rows") << cutBmp(claimed, 8, 20, false) << true;
+    QTest::newRow("1-bit, 20 rows") << cutBmp(claimed, 1, 20, false) << true;
+    QTest::newRow("32-bit top-down, 20 rows") << cutBmp(claimed, 32, 20, true) << true;
+    QTest::newRow("24-bit, one byte short") << cutBmp(claimed, 24, 800, false).chopped(1) << true;
+    QTest::newRow("RLE ending early") << rle8Bmp(claimed, 20) << false;
+}
+
+void TestHostileCli::pagesShowNoOtherPicturesPixels()
+{
+    QFETCH(QByteArray, bmp);
+    QFETCH(bool, damaged);
+
+    // A red picture of the same size is decoded and freed first, in the same thread, so that the
+    // allocator hands its memory to the next decode.
+    QTemporaryDir dir;
+    const QString red = TestUtils::writeImage(dir.path(), "red.png", QSize(600, 800), Qt::red);
+    const QString cut = TestUtils::writeFile(dir.path(), "cut.bmp", bmp);
+    const QString pdf = dir.filePath("book.pdf");
+    const Run run = runCli(
+        { "--config", config, "--colour", "--jobs", "1", "--keep-order", "-o", pdf, red, cut });
+
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, damaged ? 3 : 0);
+    QCOMPARE(namedUnreadable(run.standardError), damaged ? QStringList(cut) : QStringList());
+    std::unique_ptr<Poppler::Document> document = TestUtils::openPdf(pdf);
+    QVERIFY(document);
+    QCOMPARE(document->numPages(), 2);
+    const QImage page
+        = document->page(1)->renderToImage(72, 72).convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb pixel = page.pixel(x, y);
+            QVERIFY2(qRed(pixel) < qGreen(pixel) + 40,
+                qPrintable(QStringLiteral("red at %1,%2").arg(x).arg(y)));
+        }
+    const Picture expected { cut, damaged ? QSize() : QSize(600, 800) };
+    const QString problem = pageProblem(*document, 1, expected, display, 72);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 

@@ -1,3 +1,4 @@
+#include "hostilecorpus.h"
 #include "taggedphoto.h"
 #include "testutils.h"
 
@@ -23,6 +24,8 @@ private slots:
     void reducedDecodeNeverBelowTheAskedSize();
     void deviceRatioOfNamesIsIgnored();
     void unreadableFiles();
+    void cutPicturesShowNoOtherPixels_data();
+    void cutPicturesShowNoOtherPixels();
     void exifOrientation_data();
     void exifOrientation();
 
@@ -177,6 +180,49 @@ void TestImageLoading::unreadableFiles()
     QVERIFY(loadImage(text, QSize(400, 300)).isNull());
     QCOMPARE(imageSize(path("missing.jpg")), QSize(0, 0));
     QVERIFY(loadImage(path("missing.jpg")).isNull());
+}
+
+void TestImageLoading::cutPicturesShowNoOtherPixels_data()
+{
+    QTest::addColumn<QByteArray>("bmp");
+    QTest::addColumn<bool>("damaged");
+
+    const QSize claimed(600, 800);
+    QTest::newRow("24-bit, 20 rows") << HostileCorpus::cutBmp(claimed, 24, 20, false) << true;
+    QTest::newRow("8-bit, 20 rows") << HostileCorpus::cutBmp(claimed, 8, 20, false) << true;
+    QTest::newRow("32-bit top-down, 20 rows")
+        << HostileCorpus::cutBmp(claimed, 32, 20, true) << true;
+    QTest::newRow("RLE ending early") << HostileCorpus::rle8Bmp(claimed, 20) << false;
+}
+
+void TestImageLoading::cutPicturesShowNoOtherPixels()
+{
+    QFETCH(QByteArray, bmp);
+    QFETCH(bool, damaged);
+
+    const QString red = TestUtils::writeImage(sandbox.path(), "red.png", QSize(600, 800), Qt::red);
+    const QString cut = TestUtils::writeFile(sandbox.path(), "cut.bmp", bmp);
+    const auto noRed = [](const QImage &image) {
+        const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x)
+                if (qRed(pixels.pixel(x, y)) > qGreen(pixels.pixel(x, y)) + 40)
+                    return false;
+        return true;
+    };
+    // As the preview decodes, in both of its modes, and as a page does; each time right after a
+    // red picture of the same size was decoded and freed.
+    for (const Qt::TransformationMode mode : { Qt::SmoothTransformation, Qt::FastTransformation }) {
+        QVERIFY(!loadImage(red, QSize(300, 400), nullptr, mode).isNull());
+        const QImage preview = loadImage(cut, QSize(300, 400), nullptr, mode);
+        QCOMPARE(preview.isNull(), damaged);
+        QVERIFY(noRed(preview));
+    }
+    QSize fullSize;
+    QVERIFY(!loadPageImage(red, QSize(300, 400), &fullSize).isNull());
+    const QImage page = loadPageImage(cut, QSize(300, 400), &fullSize);
+    QCOMPARE(page.isNull(), damaged);
+    QVERIFY(noRed(page));
 }
 
 void TestImageLoading::exifOrientation_data()

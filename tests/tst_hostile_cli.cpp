@@ -11,6 +11,8 @@
 
 #include <poppler-qt6.h>
 
+#include <sys/stat.h>
+
 using namespace HostileCorpus;
 
 namespace {
@@ -23,8 +25,9 @@ struct Run
 };
 
 // `shellPrefix`, when given, runs before the tool in a shell (to set limits on it).
+// A run that takes longer than `patience` (ms) counts as hung and is killed.
 Run runCli(const QStringList &arguments, const QString &workingDirectory = QString(),
-    const QString &shellPrefix = QString())
+    const QString &shellPrefix = QString(), int patience = 300000)
 {
     QProcess process;
     if (shellPrefix.isEmpty()) {
@@ -40,7 +43,7 @@ Run runCli(const QStringList &arguments, const QString &workingDirectory = QStri
         process.setWorkingDirectory(workingDirectory);
     process.start();
     Run run;
-    if (!process.waitForFinished(300000)) {
+    if (!process.waitForFinished(patience)) {
         process.kill();
         process.waitForFinished();
         return run;
@@ -75,6 +78,8 @@ private slots:
     void everyPictureGetsItsPageInOrder();
     void pagesShowNoOtherPicturesPixels_data();
     void pagesShowNoOtherPicturesPixels();
+    void inputsThatAreNoRegularFiles_data();
+    void inputsThatAreNoRegularFiles();
     void folderTrees_data();
     void folderTrees();
     void unreadableFolderAndFile();
@@ -179,6 +184,52 @@ void TestHostileCli::pagesShowNoOtherPicturesPixels()
     const Picture expected { cut, damaged ? QSize() : QSize(600, 800) };
     const QString problem = pageProblem(*document, 1, expected, display, 72);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestHostileCli::inputsThatAreNoRegularFiles_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("named");
+
+    // @dir@ holds a FIFO named page.png, one named comic.cbz and a folder with a FIFO in it.
+    QTest::newRow("FIFO") << "@dir@/page.png"
+                          << "@dir@/page.png";
+    QTest::newRow("FIFO named as an archive") << "@dir@/comic.cbz"
+                                              << "@dir@/comic.cbz";
+    // The walk takes files only; the FIFO is no picture of the folder.
+    QTest::newRow("FIFO in a walked folder") << "@dir@/walked" << QString();
+    QTest::newRow("device without end") << "/dev/zero"
+                                        << "/dev/zero";
+}
+
+void TestHostileCli::inputsThatAreNoRegularFiles()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, named);
+
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("walked")));
+    for (const char *fifo : { "page.png", "comic.cbz", "walked/scan.jpg" })
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(fifo)).constData(), 0600), 0);
+    input.replace(QStringLiteral("@dir@"), dir.path());
+    named.replace(QStringLiteral("@dir@"), dir.path());
+    const QString pdf = dir.filePath("book.pdf");
+
+    // Nobody ever writes into the FIFOs: a tool that opens one for reading waits for ever, and is
+    // killed after a minute.
+    const Run run = runCli(
+        { "--config", config, "--keep-order", "-o", pdf, plainPicture, input, plainPicture },
+        QString(), QString(), 60000);
+
+    QVERIFY2(run.finished, "paginor-cli hung");
+    QCOMPARE(run.exitCode, named.isEmpty() ? 0 : 3);
+    QCOMPARE(
+        namedUnreadable(run.standardError), named.isEmpty() ? QStringList() : QStringList(named));
+    std::unique_ptr<Poppler::Document> document = TestUtils::openPdf(pdf);
+    QVERIFY(document);
+    QCOMPARE(document->numPages(), named.isEmpty() ? 2 : 3);
+    const QImage last = TestUtils::renderPage(*document, document->numPages() - 1, 72);
+    QVERIFY(!TestUtils::darkArea(last).isEmpty());
 }
 
 void TestHostileCli::folderTrees_data()

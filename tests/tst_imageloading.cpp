@@ -24,6 +24,8 @@ private slots:
     void reducedDecodeNeverBelowTheAskedSize();
     void deviceRatioOfNamesIsIgnored();
     void unreadableFiles();
+    void claimsBeyondWhatTheFileHolds_data();
+    void claimsBeyondWhatTheFileHolds();
     void cutPicturesShowNoOtherPixels_data();
     void cutPicturesShowNoOtherPixels();
     void exifOrientation_data();
@@ -180,6 +182,32 @@ void TestImageLoading::unreadableFiles()
     QVERIFY(loadImage(text, QSize(400, 300)).isNull());
     QCOMPARE(imageSize(path("missing.jpg")), QSize(0, 0));
     QVERIFY(loadImage(path("missing.jpg")).isNull());
+}
+
+void TestImageLoading::claimsBeyondWhatTheFileHolds_data()
+{
+    QTest::addColumn<QByteArray>("bmp");
+    QTest::addColumn<bool>("refused");
+
+    // RLE BMPs of one colour: runs of 255 pixels in two bytes, or nothing but the end mark.
+    using HostileCorpus::rle8Bmp;
+    QTest::newRow("268 MP in 1 KB") << rle8Bmp(QSize(16384, 16384), 0) << true;
+    QTest::newRow("80 MP in 1 KB") << rle8Bmp(QSize(10000, 8000), 0) << true;
+    QTest::newRow("80 MP, every row written") << rle8Bmp(QSize(10000, 8000), 8000) << false;
+    QTest::newRow("64 MP in 1 KB") << rle8Bmp(QSize(8000, 8000), 0) << false;
+}
+
+void TestImageLoading::claimsBeyondWhatTheFileHolds()
+{
+    QFETCH(QByteArray, bmp);
+    QFETCH(bool, refused);
+
+    const QString file = TestUtils::writeFile(sandbox.path(), "claim.bmp", bmp);
+    QSize fullSize;
+    const QImage page = loadPageImage(file, QSize(300, 400), &fullSize);
+    QCOMPARE(page.isNull(), refused);
+    QCOMPARE(loadImage(file, QSize(300, 400)).isNull(), refused);
+    QFile::remove(file);
 }
 
 void TestImageLoading::cutPicturesShowNoOtherPixels_data()

@@ -56,13 +56,18 @@ bool refusedClaim(QImageReader &reader, const QSize &size)
     return pixels > double(bytes) * mostPixelsPerByte(reader.format());
 }
 
+// A reader may report any number as the format of a damaged header.
+bool isKnownFormat(QImage::Format format)
+{
+    return format > QImage::Format_Invalid && format < QImage::NImageFormats;
+}
+
 // The memory a decode of `size` pixels in `format` takes until the picture is fitted: the decoded
 // pixels, and a 32-bit copy for the smooth scale when they have another depth.
 qint64 decodingCost(const QSize &size, QImage::Format format)
 {
     const qint64 pixels = qint64(qMax(0, size.width())) * qMax(0, size.height());
-    const int depth
-        = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    const int depth = isKnownFormat(format) ? QImage::toPixelFormat(format).bitsPerPixel() : 32;
     return pixels * depth / 8 + (depth == 32 ? 0 : pixels * 4);
 }
 
@@ -117,7 +122,7 @@ QImage whiteTarget(QImageReader &reader)
         ? reader.scaledSize()
         : headerSize(reader);
     const QImage::Format format = reader.imageFormat();
-    if (size.isEmpty() || format == QImage::Format_Invalid)
+    if (size.isEmpty() || !isKnownFormat(format))
         return QImage();
     QImage image(size, format);
     image.fill(Qt::white);

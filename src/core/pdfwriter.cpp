@@ -201,8 +201,9 @@ PdfWriter::Result PdfWriter::write(const QList<PageSource> &pages, const Display
     const bool serial = workers <= 1;
     pool.setMaxThreadCount(qMax(1, workers));
     // Enough pictures in hand to keep every worker busy while the writer catches up, and no more:
-    // memory stays the same however long the list is.
-    const qsizetype maxInFlight = serial ? 1 : 2 * workers;
+    // memory stays the same however long the list is, and however many workers there are.
+    constexpr qsizetype mostInFlight = 32;
+    const qsizetype maxInFlight = serial ? 1 : qMin<qsizetype>(2 * workers, mostInFlight);
     std::deque<QFuture<PictureResult>> inFlight;
     qsizetype nextToPrepare = 0;
     auto prepareMore = [&] {

@@ -78,6 +78,7 @@ private slots:
     void everyPictureGetsItsPageInOrder();
     void pagesShowNoOtherPicturesPixels_data();
     void pagesShowNoOtherPicturesPixels();
+    void pictureBeyondTheMemoryLeft();
     void inputsThatAreNoRegularFiles_data();
     void inputsThatAreNoRegularFiles();
     void folderTrees_data();
@@ -183,6 +184,27 @@ void TestHostileCli::pagesShowNoOtherPicturesPixels()
         }
     const Picture expected { cut, damaged ? QSize() : QSize(600, 800) };
     const QString problem = pageProblem(*document, 1, expected, display, 72);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestHostileCli::pictureBeyondTheMemoryLeft()
+{
+    // 64 megapixels take 256 MB decoded; the tool may have 300 MB of address space in all, of
+    // which its libraries take about 100.
+    QTemporaryDir dir;
+    const QString large
+        = TestUtils::writeImage(dir.path(), "large.png", QSize(8000, 8000), Qt::darkGray);
+    const QString pdf = dir.filePath("book.pdf");
+    const Run run = runCli({ "--config", config, "--jobs", "1", "--keep-order", "-o", pdf,
+                               plainPicture, large, plainPicture },
+        QString(), QStringLiteral("ulimit -v 300000"), 60000);
+
+    QVERIFY2(run.finished, "paginor-cli crashed or hung");
+    QCOMPARE(run.exitCode, 3);
+    QCOMPARE(namedUnreadable(run.standardError), QStringList(large));
+    const QList<Picture> pages
+        = { { plainPicture, QSize(30, 40) }, { large, QSize() }, { plainPicture, QSize(30, 40) } };
+    const QString problem = documentProblem(pdf, pages, display);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 

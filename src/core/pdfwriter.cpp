@@ -84,7 +84,8 @@ QImage finishedPixels(const QImage &image, const PageTreatments &treatments)
     return pixels;
 }
 
-PictureResult makePages(const PageSource &source, const QSize &display, const PageOptions &options)
+PictureResult preparedPictureResult(
+    const PageSource &source, const QSize &display, const PageOptions &options)
 {
     PictureResult result;
     if (options.encoding == PageEncoding::Jpeg && !changesPixels(options.treatments)) {
@@ -98,13 +99,30 @@ PictureResult makePages(const PageSource &source, const QSize &display, const Pa
     const QList<PreparedPage> prepared = preparePages(source, display, options.treatments);
     result.readable = prepared.constFirst().readable;
     for (const PreparedPage &page : prepared) {
-        if (page.image.isNull())
+        // A picture operation that finds no memory gives a null image.
+        const QImage pixels
+            = page.image.isNull() ? QImage() : finishedPixels(page.image, options.treatments);
+        if (pixels.isNull()) {
+            result.readable = false;
             result.pages.append(EncodedPage());
-        else
-            result.pages.append(
-                encodePage(finishedPixels(page.image, options.treatments), page.position, options));
+        } else {
+            result.pages.append(encodePage(pixels, page.position, options));
+        }
     }
     return result;
+}
+
+// The picture's pages, or one blank page for a picture that could not be read or whose pages
+// found no memory: it is named as unreadable, and the run goes on with the next.
+PictureResult makePages(const PageSource &source, const QSize &display, const PageOptions &options)
+{
+    try {
+        return preparedPictureResult(source, display, options);
+    } catch (const std::bad_alloc &) {
+        PictureResult unreadable;
+        unreadable.pages.append(EncodedPage());
+        return unreadable;
+    }
 }
 
 DocumentInfo documentInfo(const QString &targetPath)
@@ -227,31 +245,38 @@ PdfWriter::Result PdfWriter::write(const QList<PageSource> &pages, const Display
     int total = int(pages.size());
     int done = 0;
     Result result = Result::Written;
-    prepareMore();
-    for (qsizetype index = 0; index < pages.size(); ++index) {
-        if (cancelRequested) {
-            result = Result::Cancelled;
-            break;
-        }
-        const PictureResult picture = inFlight.front().result();
-        inFlight.pop_front();
+    // Memory the writer cannot get ends the run; the workers' own shortage only costs a page.
+    bool outOfMemory = false;
+    try {
         prepareMore();
-        if (cancelRequested) {
-            result = Result::Cancelled;
-            break;
-        }
-        if (!picture.readable)
-            unreadable.append(pages.at(index).path);
-        total += int(picture.pages.size()) - 1;
-        for (const EncodedPage &page : picture.pages) {
-            if (!pdf.appendPage(page)) {
-                result = Result::Failed;
+        for (qsizetype index = 0; index < pages.size(); ++index) {
+            if (cancelRequested) {
+                result = Result::Cancelled;
                 break;
             }
-            emit pageWritten(++done, total);
+            const PictureResult picture = inFlight.front().result();
+            inFlight.pop_front();
+            prepareMore();
+            if (cancelRequested) {
+                result = Result::Cancelled;
+                break;
+            }
+            if (!picture.readable)
+                unreadable.append(pages.at(index).path);
+            total += int(picture.pages.size()) - 1;
+            for (const EncodedPage &page : picture.pages) {
+                if (!pdf.appendPage(page)) {
+                    result = Result::Failed;
+                    break;
+                }
+                emit pageWritten(++done, total);
+            }
+            if (result == Result::Failed)
+                break;
         }
-        if (result == Result::Failed)
-            break;
+    } catch (const std::bad_alloc &) {
+        outOfMemory = true;
+        result = Result::Failed;
     }
     abandoned = true;
     pool.waitForDone();
@@ -265,7 +290,18 @@ PdfWriter::Result PdfWriter::write(const QList<PageSource> &pages, const Display
     const QByteArray catalogEntries = options.treatments.rightToLeft
         ? QByteArrayLiteral("/ViewerPreferences << /Direction /R2L >>")
         : QByteArray();
-    if (result == Result::Failed || !pdf.finish(documentInfo(targetPath), catalogEntries))
+    if (!outOfMemory && result != Result::Failed) {
+        try {
+            if (!pdf.finish(documentInfo(targetPath), catalogEntries))
+                result = Result::Failed;
+        } catch (const std::bad_alloc &) {
+            outOfMemory = true;
+            result = Result::Failed;
+        }
+    }
+    if (outOfMemory)
+        return cannotWrite(tr("there is not enough memory"));
+    if (result == Result::Failed)
         return cannotWriteAll();
     file.close();
     if (!part.flushToDisk(&reason) || !part.moveOverTarget(&reason))

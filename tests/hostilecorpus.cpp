@@ -323,6 +323,22 @@ QByteArray rle8Bmp(const QSize &claimed, int rows)
     return bmpWithData(claimed, 8, 1, data);
 }
 
+QList<std::pair<const char *, QByteArray>> damagedTiffs()
+{
+    QByteArray lzw;
+    QBuffer buffer(&lzw);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
+    writer.setCompression(1); // LZW
+    writer.write(darkNoise(QSize(200, 150)));
+    const QByteArray plain = encoded(darkNoise(QSize(200, 150)), "tiff");
+    QByteArray scrambled = lzw;
+    const QByteArray noise = randomBytes(int(lzw.size() / 2), 14);
+    scrambled.replace(lzw.size() / 4, noise.size(), noise);
+    return { { "cut in half", plain.left(plain.size() / 2) }, { "LZW data scrambled", scrambled },
+        { "header only", plain.left(16) } };
+}
+
 QStringList writeDeepTree(const QString &root, int levels)
 {
     const QByteArray tiny = encoded(darkImage(QSize(2, 3)), "png");

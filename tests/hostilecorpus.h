@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace Poppler {
 class Document;
 }
@@ -51,6 +53,9 @@ QByteArray cutBmp(const QSize &claimed, int bits, int rows, bool topDown);
 // An 8-bit RLE BMP of `claimed` size whose first `rows` rows are written as runs and the rest
 // left to its end mark; every pixel is dark.
 QByteArray rle8Bmp(const QSize &claimed, int rows);
+
+// Damaged TIFF files, by what is wrong with them: libtiff complains about each at length.
+QList<std::pair<const char *, QByteArray>> damagedTiffs();
 
 // `levels` nested folders with a picture at the bottom and every 50 levels; returns the pictures.
 QStringList writeDeepTree(const QString &root, int levels);

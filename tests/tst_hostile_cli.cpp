@@ -79,6 +79,8 @@ private slots:
     void pagesShowNoOtherPicturesPixels_data();
     void pagesShowNoOtherPicturesPixels();
     void pictureBeyondTheMemoryLeft();
+    void damagedTiffGivesOneLine_data();
+    void damagedTiffGivesOneLine();
     void inputsThatAreNoRegularFiles_data();
     void inputsThatAreNoRegularFiles();
     void folderTrees_data();
@@ -185,6 +187,32 @@ void TestHostileCli::pagesShowNoOtherPicturesPixels()
     const Picture expected { cut, damaged ? QSize() : QSize(600, 800) };
     const QString problem = pageProblem(*document, 1, expected, display, 72);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestHostileCli::damagedTiffGivesOneLine_data()
+{
+    QTest::addColumn<QByteArray>("tiff");
+
+    for (const auto &[name, bytes] : damagedTiffs())
+        QTest::newRow(name) << bytes;
+}
+
+void TestHostileCli::damagedTiffGivesOneLine()
+{
+    QFETCH(QByteArray, tiff);
+
+    QTemporaryDir dir;
+    const QString damaged = TestUtils::writeFile(dir.path(), "damaged.tif", tiff);
+    const Run run = runCli(
+        { "-q", "--config", config, "-o", dir.filePath("book.pdf"), damaged, plainPicture });
+
+    // The tool's own line about the file, if it cannot be read, and nothing of the library's.
+    QVERIFY(run.finished);
+    const QStringList lines = run.standardError.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() <= 1, qPrintable(run.standardError));
+    QCOMPARE(
+        namedUnreadable(run.standardError), lines.isEmpty() ? QStringList() : QStringList(damaged));
+    QCOMPARE(run.exitCode, lines.isEmpty() ? 0 : 3);
 }
 
 void TestHostileCli::pictureBeyondTheMemoryLeft()

@@ -5,9 +5,12 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QLibrary>
+#include <QLoggingCategory>
 #include <QTransform>
 #include <QtEndian>
 
+#include <cstdarg>
 #include <cstdlib>
 
 #ifdef __GLIBC__
@@ -160,10 +163,41 @@ QSize measuredSize(QImageReader &reader)
     return turnedByTag(reader) ? size.transposed() : size;
 }
 
+Q_LOGGING_CATEGORY(tiffMessages, "paginor.tiff")
+
+// libtiff prints its warnings and errors straight to standard error, a line for every tag and
+// strip it stumbles on: a hundred or more for one damaged file, past Qt's message handling.
+// They go through Qt's warnings instead, as the other picture libraries' complaints do.
+void tiffMessage(const char *module, const char *format, va_list arguments)
+{
+    const QString text = QString::vasprintf(format, arguments);
+    qCWarning(tiffMessages, "%s: %s", module ? module : "libtiff", qUtf8Printable(text));
+}
+
+// The TIFF reader's library is Qt's plugin's, loaded here by name: its handlers are process-wide.
+// Where it cannot be found, nothing changes.
+void routeTiffMessages()
+{
+    using Handler = void (*)(const char *, const char *, va_list);
+    using SetHandler = Handler (*)(Handler);
+    for (const int version : { 6, 5 }) {
+        QLibrary tiff(QStringLiteral("tiff"), version);
+        const auto setWarning = reinterpret_cast<SetHandler>(tiff.resolve("TIFFSetWarningHandler"));
+        const auto setError = reinterpret_cast<SetHandler>(tiff.resolve("TIFFSetErrorHandler"));
+        if (setWarning && setError) {
+            setWarning(tiffMessage);
+            setError(tiffMessage);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 void setUpImageReading()
 {
+    static const bool routed = (routeTiffMessages(), true);
+    Q_UNUSED(routed);
 #ifdef __GLIBC__
     // Every page takes and frees buffers of megabytes. glibc hands such buffers back to the
     // system at once, and a fresh page of memory costs microseconds to fault in: keep them.

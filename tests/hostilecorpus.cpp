@@ -323,6 +323,17 @@ QByteArray rle8Bmp(const QSize &claimed, int rows)
     return bmpWithData(claimed, 8, 1, data);
 }
 
+QList<CutBmp> cutBmps()
+{
+    const QSize claimed(600, 800);
+    return { { "24-bit, 20 rows", cutBmp(claimed, 24, 20, false), true },
+        { "8-bit, 20 rows", cutBmp(claimed, 8, 20, false), true },
+        { "1-bit, 20 rows", cutBmp(claimed, 1, 20, false), true },
+        { "32-bit top-down, 20 rows", cutBmp(claimed, 32, 20, true), true },
+        { "24-bit, one byte short", cutBmp(claimed, 24, 800, false).chopped(1), true },
+        { "RLE ending early", rle8Bmp(claimed, 20), false } };
+}
+
 QList<std::pair<const char *, QByteArray>> damagedTiffs()
 {
     QByteArray lzw;

@@ -54,6 +54,17 @@ QByteArray cutBmp(const QSize &claimed, int bits, int rows, bool topDown);
 // left to its end mark; every pixel is dark.
 QByteArray rle8Bmp(const QSize &claimed, int rows);
 
+// BMPs whose rows stop early, each as it must be taken: a damaged one (uncompressed, cut short)
+// is unreadable; an RLE one that ends early is whole, its rest in its first colour.
+struct CutBmp
+{
+    const char *name;
+    QByteArray bytes;
+    bool damaged;
+};
+// Every one claims 600 x 800 pixels.
+QList<CutBmp> cutBmps();
+
 // Damaged TIFF files, by what is wrong with them: libtiff complains about each at length.
 QList<std::pair<const char *, QByteArray>> damagedTiffs();
 

@@ -147,13 +147,8 @@ void TestHostileCli::pagesShowNoOtherPicturesPixels_data()
     QTest::addColumn<QByteArray>("bmp");
     QTest::addColumn<bool>("damaged");
 
-    const QSize claimed(600, 800);
-    QTest::newRow("24-bit, 20 rows") << cutBmp(claimed, 24, 20, false) << true;
-    QTest::newRow("8-bit, 20 rows") << cutBmp(claimed, 8, 20, false) << true;
-    QTest::newRow("1-bit, 20 rows") << cutBmp(claimed, 1, 20, false) << true;
-    QTest::newRow("32-bit top-down, 20 rows") << cutBmp(claimed, 32, 20, true) << true;
-    QTest::newRow("24-bit, one byte short") << cutBmp(claimed, 24, 800, false).chopped(1) << true;
-    QTest::newRow("RLE ending early") << rle8Bmp(claimed, 20) << false;
+    for (const HostileCorpus::CutBmp &cut : HostileCorpus::cutBmps())
+        QTest::newRow(cut.name) << cut.bytes << cut.damaged;
 }
 
 void TestHostileCli::pagesShowNoOtherPicturesPixels()

@@ -215,12 +215,8 @@ void TestImageLoading::cutPicturesShowNoOtherPixels_data()
     QTest::addColumn<QByteArray>("bmp");
     QTest::addColumn<bool>("damaged");
 
-    const QSize claimed(600, 800);
-    QTest::newRow("24-bit, 20 rows") << HostileCorpus::cutBmp(claimed, 24, 20, false) << true;
-    QTest::newRow("8-bit, 20 rows") << HostileCorpus::cutBmp(claimed, 8, 20, false) << true;
-    QTest::newRow("32-bit top-down, 20 rows")
-        << HostileCorpus::cutBmp(claimed, 32, 20, true) << true;
-    QTest::newRow("RLE ending early") << HostileCorpus::rle8Bmp(claimed, 20) << false;
+    for (const HostileCorpus::CutBmp &cut : HostileCorpus::cutBmps())
+        QTest::newRow(cut.name) << cut.bytes << cut.damaged;
 }
 
 void TestImageLoading::cutPicturesShowNoOtherPixels()

@@ -110,9 +110,10 @@ bool isShortBmp(QImageReader &reader)
     const qint64 width = qAbs(qint64(qFromLittleEndian<qint32>(bytes + 18)));
     const qint64 height = qAbs(qint64(qFromLittleEndian<qint32>(bytes + 22)));
     const qint64 bits = qFromLittleEndian<quint16>(bytes + 28);
-    // Rows are padded to whole 32-bit words.
+    // Rows are padded to whole 32-bit words; in floating point, since a header may claim 2^31
+    // pixels each way.
     const qint64 rowBytes = (width * bits + 31) / 32 * 4;
-    return device->size() < offset + rowBytes * height;
+    return double(device->size()) < double(offset) + double(rowBytes) * double(height);
 }
 
 // A fresh image holds whatever the allocator had before: pixels of another picture. A reader that

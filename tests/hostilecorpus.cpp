@@ -148,6 +148,31 @@ QByteArray topDownBmp(const QSize &size)
     return bytes;
 }
 
+// A BMP with a palette of `colours` entries (all dark) and `compression`, its header claiming
+// `size`, followed by `data` as its pixels.
+QByteArray bmpWithData(const QSize &size, int bits, quint32 compression, const QByteArray &data)
+{
+    const int colours = bits <= 8 ? 1 << bits : 0;
+    const int offset = 54 + 4 * colours;
+    QByteArray bytes(offset, '\0');
+    char *header = bytes.data();
+    header[0] = 'B';
+    header[1] = 'M';
+    qToLittleEndian<quint32>(quint32(offset + data.size()), header + 2);
+    qToLittleEndian<quint32>(quint32(offset), header + 10);
+    qToLittleEndian<quint32>(40, header + 14);
+    qToLittleEndian<qint32>(size.width(), header + 18);
+    qToLittleEndian<qint32>(size.height(), header + 22);
+    qToLittleEndian<quint16>(1, header + 26);
+    qToLittleEndian<quint16>(quint16(bits), header + 28);
+    qToLittleEndian<quint32>(compression, header + 30);
+    qToLittleEndian<quint32>(quint32(data.size()), header + 34);
+    qToLittleEndian<quint32>(quint32(colours), header + 46);
+    for (int i = 0; i < colours; ++i)
+        memset(header + 54 + 4 * i, darkGray, 3);
+    return bytes + data;
+}
+
 // Writes the first `length` bytes of `whole`; the picture it decodes to, if any, is what the
 // image readers make of it (a cut inside the picture data may still give part of the picture).
 Picture writeCut(const QString &dir, const QString &name, const QByteArray &whole, int length)
@@ -183,6 +208,8 @@ QList<Picture> writePictures(const QString &dir)
     for (const int length : { 8, 30, int(png.size() / 2), int(png.size() - 12) })
         pictures.append(writeCut(dir, QStringLiteral("cut-%1.png").arg(length), png, length));
 
+    // Rows the file does not hold are no pixels of its own: damaged, not drawn.
+    unreadable(QStringLiteral("cut-600x800.bmp"), cutBmp(QSize(600, 800), 24, 20, false));
     unreadable(QStringLiteral("empty.png"), QByteArray());
     unreadable(QStringLiteral("empty.jpg"), QByteArray());
     quint32 seed = 1;
@@ -268,7 +295,59 @@ QList<Picture> writeBombs(const QString &dir)
         { TestUtils::writeFile(dir, "bomb-400-megapixels.png", blackPng(20000, 20000, 20000)),
             QSize() },
         { TestUtils::writeFile(dir, "bomb-4-gigapixels.gif", hugeGif()), QSize() },
+        // About 1 KB for 268 megapixels: decoded, 1.3 GB.
+        { TestUtils::writeFile(dir, "bomb-268-megapixels.bmp", rle8Bmp(QSize(16384, 16384), 0)),
+            QSize() },
     };
+}
+
+QByteArray cutBmp(const QSize &claimed, int bits, int rows, bool topDown)
+{
+    const int rowBytes = (claimed.width() * bits + 31) / 32 * 4;
+    const QByteArray data(qsizetype(rowBytes) * rows, char(darkGray));
+    const QSize stored(claimed.width(), topDown ? -claimed.height() : claimed.height());
+    return bmpWithData(stored, bits, 0, data);
+}
+
+QByteArray rle8Bmp(const QSize &claimed, int rows)
+{
+    QByteArray data;
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < claimed.width(); x += 255) {
+            data += char(qMin(255, claimed.width() - x)); // a run of colour 0
+            data += '\0';
+        }
+        data += QByteArray("\0\0", 2); // end of line
+    }
+    data += QByteArray("\0\1", 2); // end of picture: what is left stays colour 0
+    return bmpWithData(claimed, 8, 1, data);
+}
+
+QList<CutBmp> cutBmps()
+{
+    const QSize claimed(600, 800);
+    return { { "24-bit, 20 rows", cutBmp(claimed, 24, 20, false), true },
+        { "8-bit, 20 rows", cutBmp(claimed, 8, 20, false), true },
+        { "1-bit, 20 rows", cutBmp(claimed, 1, 20, false), true },
+        { "32-bit top-down, 20 rows", cutBmp(claimed, 32, 20, true), true },
+        { "24-bit, one byte short", cutBmp(claimed, 24, 800, false).chopped(1), true },
+        { "RLE ending early", rle8Bmp(claimed, 20), false } };
+}
+
+QList<std::pair<const char *, QByteArray>> damagedTiffs()
+{
+    QByteArray lzw;
+    QBuffer buffer(&lzw);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
+    writer.setCompression(1); // LZW
+    writer.write(darkNoise(QSize(200, 150)));
+    const QByteArray plain = encoded(darkNoise(QSize(200, 150)), "tiff");
+    QByteArray scrambled = lzw;
+    const QByteArray noise = randomBytes(int(lzw.size() / 2), 14);
+    scrambled.replace(lzw.size() / 4, noise.size(), noise);
+    return { { "cut in half", plain.left(plain.size() / 2) }, { "LZW data scrambled", scrambled },
+        { "header only", plain.left(16) } };
 }
 
 QStringList writeDeepTree(const QString &root, int levels)

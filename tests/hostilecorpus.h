@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace Poppler {
 class Document;
 }
@@ -38,10 +40,33 @@ QList<Picture> writePictures(const QString &dir);
 // A 12000 x 8400 (100 MP) photo-sized JPEG.
 Picture writeHugePhoto(const QString &dir);
 
-// Files whose headers claim more pixels than may be decoded: a PNG of 200000 x 200000 with
-// almost no data, a complete 1-bit PNG of 20000 x 20000 (a real decompression bomb, 50 KB on
-// disk, 1.6 GB decoded) and a GIF of 65535 x 65535.
+// Files whose headers claim more pixels than may be decoded, or than their files hold: a PNG of
+// 200000 x 200000 with almost no data, a complete 1-bit PNG of 20000 x 20000 (a real
+// decompression bomb, 50 KB on disk, 1.6 GB decoded), a GIF of 65535 x 65535, an RLE BMP of
+// 16384 x 16384 in 1 KB.
 QList<Picture> writeBombs(const QString &dir);
+
+// An uncompressed BMP of `bits` per pixel whose header claims `claimed` but that holds only
+// `rows` rows of dark pixels; stored bottom row first unless `topDown`.
+QByteArray cutBmp(const QSize &claimed, int bits, int rows, bool topDown);
+
+// An 8-bit RLE BMP of `claimed` size whose first `rows` rows are written as runs and the rest
+// left to its end mark; every pixel is dark.
+QByteArray rle8Bmp(const QSize &claimed, int rows);
+
+// BMPs whose rows stop early, each as it must be taken: a damaged one (uncompressed, cut short)
+// is unreadable; an RLE one that ends early is whole, its rest in its first colour.
+struct CutBmp
+{
+    const char *name;
+    QByteArray bytes;
+    bool damaged;
+};
+// Every one claims 600 x 800 pixels.
+QList<CutBmp> cutBmps();
+
+// Damaged TIFF files, by what is wrong with them: libtiff complains about each at length.
+QList<std::pair<const char *, QByteArray>> damagedTiffs();
 
 // `levels` nested folders with a picture at the bottom and every 50 levels; returns the pictures.
 QStringList writeDeepTree(const QString &root, int levels);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
@@ -224,23 +225,22 @@ void closeNextModal(QString *className, QString *messageText)
     });
 }
 
-HeldPicture::HeldPicture(const QString &path) : file(path)
-{
-#ifdef Q_OS_UNIX
-    valid = ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
-#endif
-}
+HeldPicture::HeldPicture(const QString &path) :
+    // Uncompressed and larger than a read buffer, so that a reader that took its header before
+    // the file was emptied does not find its pixels afterwards.
+    file(writeImage(QFileInfo(path).absolutePath(), QFileInfo(path).fileName(), QSize(200, 200),
+        Qt::gray, "bmp")),
+    hold(PixelBudget::decoding().claim(PixelBudget::decoding().total()))
+{ }
 
 HeldPicture::~HeldPicture()
 {
-    stopping = true;
-    if (opener.joinable())
-        opener.join();
+    release();
 }
 
 bool HeldPicture::isValid() const
 {
-    return valid;
+    return QFileInfo(file).isFile();
 }
 
 QString HeldPicture::path() const
@@ -250,21 +250,8 @@ QString HeldPicture::path() const
 
 void HeldPicture::release()
 {
-#ifdef Q_OS_UNIX
-    if (!valid || opener.joinable())
-        return;
-    // A reader waits for a writer to open the pipe; one that opens and closes it at once lets it
-    // through with nothing to read. Keep doing so for every later reader.
-    opener = std::thread([this] {
-        const QByteArray name = QFile::encodeName(file);
-        do {
-            const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0)
-                ::close(fd);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        } while (!stopping);
-    });
-#endif
+    QFile::resize(file, 0);
+    hold.release();
 }
 
 WatchedPipe::WatchedPipe(const QString &path, const QByteArray &contents) :

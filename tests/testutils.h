@@ -1,6 +1,8 @@
 #ifndef TESTUTILS_H
 #define TESTUTILS_H
 
+#include "core/pixelbudget.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QImage>
@@ -9,8 +11,8 @@
 #include <QString>
 #include <QTest>
 
-#include <atomic>
 #include <functional>
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -63,8 +65,10 @@ void acceptSaveDialog(QWidget *dialog, const QString &path);
 // message box or rejects any other dialog.
 void closeNextModal(QString *className, QString *messageText);
 
-// A picture file that keeps whoever reads it waiting until release(): a named pipe. It holds a
-// PDF run at its page for as long as a test needs. Unix only: elsewhere isValid() is false.
+// A picture file whose page keeps a PDF run waiting until release(): while it lives, it holds
+// the whole memory that page preparation decodes within, so that no page gets through (a named
+// pipe would no longer do: pictures that are not regular files are refused at once). release()
+// empties the file, so that it is read as unreadable, and gives the memory back.
 class HeldPicture
 {
 public:
@@ -75,14 +79,11 @@ public:
 
     bool isValid() const;
     QString path() const;
-    // From now on every reader gets through at once (reading nothing).
     void release();
 
 private:
     QString file;
-    bool valid = false;
-    std::atomic_bool stopping { false };
-    std::thread opener;
+    PixelBudget::Claim hold;
 };
 
 // A named pipe that notices whether anything opens it to read, and never keeps such a reader

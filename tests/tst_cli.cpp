@@ -326,6 +326,14 @@ void TestCli::exitStatus_data()
     QTest::newRow("unknown encoding")
         << QStringList({ "--encoding", "png", "-o", "@sandbox@/out.pdf", "@pictures@/b.png" }) << 2
         << "--encoding";
+    for (const char *jobs : { "0", "-1", "257", "100000" })
+        QTest::addRow("%s jobs", jobs)
+            << QStringList({ "--jobs", jobs, "-o", "@sandbox@/out.pdf", "@pictures@/b.png" }) << 2
+            << QStringLiteral("--jobs needs a number of threads from 1 to 256, not %1.")
+                   .arg(QLatin1String(jobs));
+    QTest::newRow("256 jobs") << QStringList(
+        { "--jobs", "256", "-o", "@sandbox@/out.pdf", "@pictures@/b.png" })
+                              << 0 << QString();
     QTest::newRow("quality out of range")
         << QStringList({ "--jpeg-quality", "101", "-o", "@sandbox@/out.pdf", "@pictures@/b.png" })
         << 2 << "--jpeg-quality";

@@ -221,11 +221,10 @@ void TestGenerate::unwritableTargetIsReported()
 
 void TestGenerate::cancelDuringRunKeepsOldFile()
 {
-    // Reading the second picture waits until the test lets it through, so Cancel is certain to
-    // come while the run is going.
+    // No page is prepared until the test lets them through, so Cancel is certain to come while
+    // the run is going.
     TestUtils::HeldPicture held(sandbox->filePath(QStringLiteral("held.png")));
-    if (!held.isValid())
-        QSKIP("holds the run with a named pipe");
+    QVERIFY(held.isValid());
     const QByteArray old("an older document");
     const QString target = TestUtils::writeFile(startFolder, QStringLiteral("book.pdf"), old);
     const QStringList before = entries(startFolder);

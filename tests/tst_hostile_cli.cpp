@@ -11,6 +11,8 @@
 
 #include <poppler-qt6.h>
 
+#include <sys/stat.h>
+
 using namespace HostileCorpus;
 
 namespace {
@@ -23,9 +25,11 @@ struct Run
 };
 
 // `shellPrefix`, when given, runs before the tool in a shell (to set limits on it). `program`
-// is a copy of the tool to run instead of the one built.
+// is a copy of the tool to run instead of the one built. A run that takes longer than
+// `patience` (ms) counts as hung and is killed.
 Run runCli(const QStringList &arguments, const QString &workingDirectory = QString(),
-    const QString &shellPrefix = QString(), const QString &program = QString())
+    const QString &shellPrefix = QString(), const QString &program = QString(),
+    int patience = 300000)
 {
     const QString tool = program.isEmpty() ? QStringLiteral(PAGINOR_CLI_PATH) : program;
     QProcess process;
@@ -41,7 +45,7 @@ Run runCli(const QStringList &arguments, const QString &workingDirectory = QStri
         process.setWorkingDirectory(workingDirectory);
     process.start();
     Run run;
-    if (!process.waitForFinished(300000)) {
+    if (!process.waitForFinished(patience)) {
         process.kill();
         process.waitForFinished();
         return run;
@@ -74,6 +78,13 @@ class TestHostileCli : public QObject
 private slots:
     void initTestCase();
     void everyPictureGetsItsPageInOrder();
+    void pagesShowNoOtherPicturesPixels_data();
+    void pagesShowNoOtherPicturesPixels();
+    void pictureBeyondTheMemoryLeft();
+    void damagedTiffGivesOneLine_data();
+    void damagedTiffGivesOneLine();
+    void inputsThatAreNoRegularFiles_data();
+    void inputsThatAreNoRegularFiles();
     void folderTrees_data();
     void folderTrees();
     void unreadableFolderAndFile();
@@ -134,6 +145,141 @@ void TestHostileCli::everyPictureGetsItsPageInOrder()
     QCOMPARE(named, unreadable);
     const QString problem = documentProblem(pdf, corpus, display);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestHostileCli::pagesShowNoOtherPicturesPixels_data()
+{
+    QTest::addColumn<QByteArray>("bmp");
+    QTest::addColumn<bool>("damaged");
+
+    for (const HostileCorpus::CutBmp &cut : HostileCorpus::cutBmps())
+        QTest::newRow(cut.name) << cut.bytes << cut.damaged;
+}
+
+void TestHostileCli::pagesShowNoOtherPicturesPixels()
+{
+    QFETCH(QByteArray, bmp);
+    QFETCH(bool, damaged);
+
+    // A red picture of the same size is decoded and freed first, in the same thread, so that the
+    // allocator hands its memory to the next decode.
+    QTemporaryDir dir;
+    const QString red = TestUtils::writeImage(dir.path(), "red.png", QSize(600, 800), Qt::red);
+    const QString cut = TestUtils::writeFile(dir.path(), "cut.bmp", bmp);
+    const QString pdf = dir.filePath("book.pdf");
+    const Run run = runCli(
+        { "--config", config, "--colour", "--jobs", "1", "--keep-order", "-o", pdf, red, cut });
+
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, damaged ? 3 : 0);
+    QCOMPARE(namedUnreadable(run.standardError), damaged ? QStringList(cut) : QStringList());
+    std::unique_ptr<Poppler::Document> document = TestUtils::openPdf(pdf);
+    QVERIFY(document);
+    QCOMPARE(document->numPages(), 2);
+    const QImage page
+        = document->page(1)->renderToImage(72, 72).convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb pixel = page.pixel(x, y);
+            QVERIFY2(qRed(pixel) < qGreen(pixel) + 40,
+                qPrintable(QStringLiteral("red at %1,%2").arg(x).arg(y)));
+        }
+    const Picture expected { cut, damaged ? QSize() : QSize(600, 800) };
+    const QString problem = pageProblem(*document, 1, expected, display, 72);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestHostileCli::damagedTiffGivesOneLine_data()
+{
+    QTest::addColumn<QByteArray>("tiff");
+
+    for (const auto &[name, bytes] : damagedTiffs())
+        QTest::newRow(name) << bytes;
+}
+
+void TestHostileCli::damagedTiffGivesOneLine()
+{
+    QFETCH(QByteArray, tiff);
+
+    QTemporaryDir dir;
+    const QString damaged = TestUtils::writeFile(dir.path(), "damaged.tif", tiff);
+    const Run run = runCli(
+        { "-q", "--config", config, "-o", dir.filePath("book.pdf"), damaged, plainPicture });
+
+    // The tool's own line about the file, if it cannot be read, and nothing of the library's.
+    QVERIFY(run.finished);
+    const QStringList lines = run.standardError.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() <= 1, qPrintable(run.standardError));
+    QCOMPARE(
+        namedUnreadable(run.standardError), lines.isEmpty() ? QStringList() : QStringList(damaged));
+    QCOMPARE(run.exitCode, lines.isEmpty() ? 0 : 3);
+}
+
+void TestHostileCli::pictureBeyondTheMemoryLeft()
+{
+    // 64 megapixels take 256 MB decoded; the tool may have 300 MB of address space in all, of
+    // which its libraries take about 100.
+    QTemporaryDir dir;
+    const QString large
+        = TestUtils::writeImage(dir.path(), "large.png", QSize(8000, 8000), Qt::darkGray);
+    const QString pdf = dir.filePath("book.pdf");
+    const Run run = runCli({ "--config", config, "--jobs", "1", "--keep-order", "-o", pdf,
+                               plainPicture, large, plainPicture },
+        QString(), QStringLiteral("ulimit -v 300000"), QString(), 60000);
+
+    QVERIFY2(run.finished, "paginor-cli crashed or hung");
+    QCOMPARE(run.exitCode, 3);
+    QCOMPARE(namedUnreadable(run.standardError), QStringList(large));
+    const QList<Picture> pages
+        = { { plainPicture, QSize(30, 40) }, { large, QSize() }, { plainPicture, QSize(30, 40) } };
+    const QString problem = documentProblem(pdf, pages, display);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestHostileCli::inputsThatAreNoRegularFiles_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("named");
+
+    // @dir@ holds a FIFO named page.png, one named comic.cbz and a folder with a FIFO in it.
+    QTest::newRow("FIFO") << "@dir@/page.png"
+                          << "@dir@/page.png";
+    QTest::newRow("FIFO named as an archive") << "@dir@/comic.cbz"
+                                              << "@dir@/comic.cbz";
+    // The walk takes files only; the FIFO is no picture of the folder.
+    QTest::newRow("FIFO in a walked folder") << "@dir@/walked" << QString();
+    QTest::newRow("device without end") << "/dev/zero"
+                                        << "/dev/zero";
+}
+
+void TestHostileCli::inputsThatAreNoRegularFiles()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, named);
+
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("walked")));
+    for (const char *fifo : { "page.png", "comic.cbz", "walked/scan.jpg" })
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(fifo)).constData(), 0600), 0);
+    input.replace(QStringLiteral("@dir@"), dir.path());
+    named.replace(QStringLiteral("@dir@"), dir.path());
+    const QString pdf = dir.filePath("book.pdf");
+
+    // Nobody ever writes into the FIFOs: a tool that opens one for reading waits for ever, and is
+    // killed after a minute.
+    const Run run = runCli(
+        { "--config", config, "--keep-order", "-o", pdf, plainPicture, input, plainPicture },
+        QString(), QString(), QString(), 60000);
+
+    QVERIFY2(run.finished, "paginor-cli hung");
+    QCOMPARE(run.exitCode, named.isEmpty() ? 0 : 3);
+    QCOMPARE(
+        namedUnreadable(run.standardError), named.isEmpty() ? QStringList() : QStringList(named));
+    std::unique_ptr<Poppler::Document> document = TestUtils::openPdf(pdf);
+    QVERIFY(document);
+    QCOMPARE(document->numPages(), named.isEmpty() ? 2 : 3);
+    const QImage last = TestUtils::renderPage(*document, document->numPages() - 1, 72);
+    QVERIFY(!TestUtils::darkArea(last).isEmpty());
 }
 
 void TestHostileCli::folderTrees_data()

@@ -1,3 +1,4 @@
+#include "hostilecorpus.h"
 #include "taggedphoto.h"
 #include "testutils.h"
 
@@ -23,6 +24,10 @@ private slots:
     void reducedDecodeNeverBelowTheAskedSize();
     void deviceRatioOfNamesIsIgnored();
     void unreadableFiles();
+    void claimsBeyondWhatTheFileHolds_data();
+    void claimsBeyondWhatTheFileHolds();
+    void cutPicturesShowNoOtherPixels_data();
+    void cutPicturesShowNoOtherPixels();
     void exifOrientation_data();
     void exifOrientation();
 
@@ -177,6 +182,71 @@ void TestImageLoading::unreadableFiles()
     QVERIFY(loadImage(text, QSize(400, 300)).isNull());
     QCOMPARE(imageSize(path("missing.jpg")), QSize(0, 0));
     QVERIFY(loadImage(path("missing.jpg")).isNull());
+}
+
+void TestImageLoading::claimsBeyondWhatTheFileHolds_data()
+{
+    QTest::addColumn<QByteArray>("bmp");
+    QTest::addColumn<bool>("refused");
+
+    // RLE BMPs of one colour: runs of 255 pixels in two bytes, or nothing but the end mark.
+    using HostileCorpus::rle8Bmp;
+    QTest::newRow("268 MP in 1 KB") << rle8Bmp(QSize(16384, 16384), 0) << true;
+    QTest::newRow("80 MP in 1 KB") << rle8Bmp(QSize(10000, 8000), 0) << true;
+    QTest::newRow("80 MP, every row written") << rle8Bmp(QSize(10000, 8000), 8000) << false;
+    QTest::newRow("64 MP in 1 KB") << rle8Bmp(QSize(8000, 8000), 0) << false;
+}
+
+void TestImageLoading::claimsBeyondWhatTheFileHolds()
+{
+    QFETCH(QByteArray, bmp);
+    QFETCH(bool, refused);
+
+    const QString file = TestUtils::writeFile(sandbox.path(), "claim.bmp", bmp);
+    QSize fullSize;
+    const QImage page = loadPageImage(file, QSize(300, 400), &fullSize);
+    QCOMPARE(page.isNull(), refused);
+    QCOMPARE(loadImage(file, QSize(300, 400)).isNull(), refused);
+    QFile::remove(file);
+}
+
+void TestImageLoading::cutPicturesShowNoOtherPixels_data()
+{
+    QTest::addColumn<QByteArray>("bmp");
+    QTest::addColumn<bool>("damaged");
+
+    for (const HostileCorpus::CutBmp &cut : HostileCorpus::cutBmps())
+        QTest::newRow(cut.name) << cut.bytes << cut.damaged;
+}
+
+void TestImageLoading::cutPicturesShowNoOtherPixels()
+{
+    QFETCH(QByteArray, bmp);
+    QFETCH(bool, damaged);
+
+    const QString red = TestUtils::writeImage(sandbox.path(), "red.png", QSize(600, 800), Qt::red);
+    const QString cut = TestUtils::writeFile(sandbox.path(), "cut.bmp", bmp);
+    const auto noRed = [](const QImage &image) {
+        const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x)
+                if (qRed(pixels.pixel(x, y)) > qGreen(pixels.pixel(x, y)) + 40)
+                    return false;
+        return true;
+    };
+    // As the preview decodes, in both of its modes, and as a page does; each time right after a
+    // red picture of the same size was decoded and freed.
+    for (const Qt::TransformationMode mode : { Qt::SmoothTransformation, Qt::FastTransformation }) {
+        QVERIFY(!loadImage(red, QSize(300, 400), nullptr, mode).isNull());
+        const QImage preview = loadImage(cut, QSize(300, 400), nullptr, mode);
+        QCOMPARE(preview.isNull(), damaged);
+        QVERIFY(noRed(preview));
+    }
+    QSize fullSize;
+    QVERIFY(!loadPageImage(red, QSize(300, 400), &fullSize).isNull());
+    const QImage page = loadPageImage(cut, QSize(300, 400), &fullSize);
+    QCOMPARE(page.isNull(), damaged);
+    QVERIFY(noRed(page));
 }
 
 void TestImageLoading::exifOrientation_data()

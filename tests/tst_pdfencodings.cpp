@@ -371,7 +371,8 @@ void TestPdfEncodings::pageSizeIsDisplayOverDpi_data()
     QTest::newRow("99.99 dpi") << DisplayGeometry { 99.99, 768, 935 };
     QTest::newRow("212.345 dpi") << DisplayGeometry { 212.345, 1072, 1448 };
     QTest::newRow("600.7 dpi, odd size") << DisplayGeometry { 600.7, 1263, 1681 };
-    QTest::newRow("1.5 dpi") << DisplayGeometry { 1.5, 300, 400 };
+    // 200 inches each way: the largest page a PDF may have.
+    QTest::newRow("1.5 dpi") << DisplayGeometry { 1.5, 300, 300 };
 }
 
 void TestPdfEncodings::pageSizeIsDisplayOverDpi()

@@ -40,6 +40,8 @@ private slots:
     void unwritableTarget();
     void impossibleDisplay_data();
     void impossibleDisplay();
+    void largestDisplaysAreAccepted_data();
+    void largestDisplaysAreAccepted();
 
 private:
     QString write(const QList<PageSource> &pages, const DisplayGeometry &display);
@@ -475,7 +477,33 @@ void TestPdfWriter::impossibleDisplay_data()
     QTest::newRow("zero width") << 157.52 << 0 << 935 << "width";
     QTest::newRow("negative height") << 157.52 << 768 << -1 << "height";
     QTest::newRow("too large") << 157.52 << 1000000 << 1000000 << "too large";
+    // Accepted until now, at 1 GiB for each page in hand.
+    QTest::newRow("16384 x 16384") << 157.52 << 16384 << 16384 << "too large";
+    QTest::newRow("64 megapixels and one row") << 157.52 << 8000 << 8001 << "too large";
+    // 768 pixels at 3 DPI are 256 inches; at 3.84 DPI exactly 200.
+    QTest::newRow("wider than 200 inches") << 3.0 << 768 << 935 << "200 inches";
+    QTest::newRow("taller than 200 inches") << 4.6 << 768 << 935 << "200 inches";
     QTest::newRow("narrower than a point") << 1000.0 << 1 << 935 << "smaller than one point";
+}
+
+void TestPdfWriter::largestDisplaysAreAccepted_data()
+{
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+
+    QTest::newRow("64 megapixels") << 157.52 << 8000 << 8000;
+    QTest::newRow("200 inches each way") << 36.0 << 7200 << 7200;
+}
+
+void TestPdfWriter::largestDisplaysAreAccepted()
+{
+    QFETCH(double, dpi);
+    QFETCH(int, width);
+    QFETCH(int, height);
+
+    const QString problem = displayGeometryProblem({ dpi, width, height });
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestPdfWriter::impossibleDisplay()

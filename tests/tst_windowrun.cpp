@@ -167,8 +167,9 @@ void TestWindowRun::keysGoToTheListAfterStart()
     QFETCH(QString, outcome);
 
     TestUtils::HeldPicture held(sandbox->filePath(QStringLiteral("held.png")));
-    if (outcome == QLatin1String("cancelled") && !held.isValid())
-        QSKIP("holds the run with a named pipe");
+    // Only a cancelled run is held.
+    if (outcome != QLatin1String("cancelled"))
+        held.release();
     addRow(picture(QStringLiteral("a.png")));
     if (outcome == QLatin1String("cancelled"))
         addRow(held.path());
@@ -451,8 +452,7 @@ void TestWindowRun::closingDuringRun()
     QFETCH(QString, answer);
 
     TestUtils::HeldPicture held(sandbox->filePath(QStringLiteral("held.png")));
-    if (!held.isValid())
-        QSKIP("holds the run with a named pipe");
+    QVERIFY(held.isValid());
     const QByteArray old("an older document");
     const QString target = TestUtils::writeFile(startFolder, QStringLiteral("book.pdf"), old);
     addRow(picture(QStringLiteral("a.png")));
@@ -483,12 +483,8 @@ void TestWindowRun::closingDuringRun()
                         if (button->text() == answer)
                             button->click();
                     }
-                    // Stopping must come first: released now, the run could finish before the
-                    // answer reaches it.
-                    if (answer == QLatin1String("Cancel"))
-                        held.release();
-                    else
-                        QTimer::singleShot(0, [&held] { held.release(); });
+                    // Once the answer has been acted on, when the question is gone.
+                    QTimer::singleShot(0, [&held] { held.release(); });
                 });
                 window->close();
             });

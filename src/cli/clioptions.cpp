@@ -292,7 +292,7 @@ std::optional<CliOptions> parseCommandLine(
         { QStringLiteral("no-enlarge"),
             QStringLiteral("Centre pictures smaller than the display at their own size.") },
         { { QStringLiteral("j"), QStringLiteral("jobs") },
-            QStringLiteral("Threads that prepare pages (default: every core)."),
+            QStringLiteral("Threads that prepare pages, 1 to 256 (default: every core)."),
             QStringLiteral("N") },
         { QStringLiteral("encoding"),
             QStringLiteral("How pages are stored: lossless (8-bit gray, exact), gray16 (the 16 "
@@ -399,8 +399,12 @@ std::optional<CliOptions> parseCommandLine(
     }
     if (parser.isSet(QStringLiteral("dither")))
         options.pageOptions.dither = true;
-    if (options.jobs < 0) {
-        *error = QStringLiteral("--jobs needs a number of threads of at least 1.");
+    // More threads than this only take memory: pages are written one at a time.
+    constexpr int mostJobs = 256;
+    if (parser.isSet(QStringLiteral("jobs")) && (options.jobs < 1 || options.jobs > mostJobs)) {
+        *error = QStringLiteral("--jobs needs a number of threads from 1 to %1, not %2.")
+                     .arg(mostJobs)
+                     .arg(parser.value(QStringLiteral("jobs")));
         return std::nullopt;
     }
 

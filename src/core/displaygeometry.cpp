@@ -1,9 +1,7 @@
 #include "displaygeometry.h"
 
 #include <QCoreApplication>
-#include <QImageReader>
 
-#include <climits>
 #include <cmath>
 
 namespace {
@@ -13,13 +11,13 @@ QString tr(const char *text)
     return QCoreApplication::translate("DisplayGeometry", text);
 }
 
-// The largest picture buffer the image readers are allowed to take; the fitted picture of a page
-// is held at 32 bits per pixel, so a display that needs more cannot be drawn.
-qint64 largestImageBytes()
-{
-    const int limitMB = QImageReader::allocationLimit();
-    return limitMB > 0 ? qint64(limitMB) * 1024 * 1024 : qint64(INT_MAX);
-}
+// One page's pixels are held at 32 bits while the page is prepared, in as many copies as there
+// are pictures in hand: 64 megapixels (256 MB each) is far beyond any e-book reader's display
+// (the largest have about 5) and keeps a run's pages within a few gigabytes at most.
+constexpr double mostPagePixels = 64e6;
+
+// PDF readers refuse pages larger than 14,400 units (200 inches) each way.
+constexpr double largestPagePoints = 14400.0;
 
 } // namespace
 
@@ -49,7 +47,7 @@ QString displayGeometryProblem(const DisplayGeometry &display)
             .arg(display.height)
             .arg(where);
     // In floating point: two sides near INT_MAX overflow even a 64-bit product.
-    if (double(display.width) * display.height * 4 > double(largestImageBytes()))
+    if (double(display.width) * display.height > mostPagePixels)
         return tr("The display size of %1 x %2 pixels is too large to hold a page's picture in "
                   "memory. %3")
             .arg(display.width)
@@ -57,6 +55,15 @@ QString displayGeometryProblem(const DisplayGeometry &display)
             .arg(where);
     // Readers take a page narrower than a point for an empty one.
     const QSizeF page = pagePoints(display);
+    if (page.width() > largestPagePoints || page.height() > largestPagePoints)
+        return tr("The display size of %1 x %2 pixels at %3 DPI gives a page of %4 x %5 inches, "
+                  "larger than the 200 inches a PDF page may measure. %6")
+            .arg(display.width)
+            .arg(display.height)
+            .arg(display.dpi)
+            .arg(page.width() / 72.0, 0, 'f', 1)
+            .arg(page.height() / 72.0, 0, 'f', 1)
+            .arg(where);
     if (page.width() < 1.0 || page.height() < 1.0)
         return tr("The display size of %1 x %2 pixels at %3 DPI gives a page smaller than one "
                   "point. %4")

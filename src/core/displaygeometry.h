@@ -17,8 +17,9 @@ struct DisplayGeometry
 DisplayGeometry displayGeometry(const AppSettings &settings);
 
 // Empty when a document can be written for this display; otherwise a message for the user that
-// names the impossible setting (zero or negative DPI, width or height, or a page too large for
-// one picture to be held in memory) and says where to change it.
+// names the impossible setting (zero or negative DPI, width or height, a page of more than 64
+// megapixels, or one larger than the 200 x 200 inches a PDF page may measure) and says where to
+// change it.
 QString displayGeometryProblem(const DisplayGeometry &display);
 
 // The page in points: the display's size divided by its DPI, fractions kept.

@@ -5,8 +5,12 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QLibrary>
+#include <QLoggingCategory>
 #include <QTransform>
+#include <QtEndian>
 
+#include <cstdarg>
 #include <cstdlib>
 
 #ifdef __GLIBC__
@@ -18,6 +22,19 @@ namespace {
 // Enough for a 100 MP picture at 64 bits per pixel, with room to spare.
 constexpr int allocationLimitMB = 1024;
 
+// Pictures up to this many pixels are decoded whatever the size of their files: formats that store
+// a blank page in a few bytes (fax TIFF, lossless WebP, RLE BMP) are not refused for it.
+constexpr double freePixels = 64e6;
+
+// The most pixels one byte of a file holds at the format's best compression, with a margin. JPEG
+// spends at least a bit or two on every 8 x 8 block (at most about 512 pixels a byte); deflate
+// shrinks at most 1032:1, on 1-bit pixels 8256 pixels a byte, and the other formats (GIF's LZW,
+// BMP's runs of 255) do no better on real pictures.
+double mostPixelsPerByte(const QByteArray &format)
+{
+    return format == "jpeg" ? 1024.0 : 8256.0;
+}
+
 // True when the picture at full size would take more memory than the readers may allocate.
 // A reduced-size decode is held to this too: a file that claims gigapixels is a bomb however
 // small it is asked for, and printing would refuse it anyway.
@@ -28,6 +45,35 @@ bool exceedsAllocationLimit(const QSize &size)
     return limitMB > 0 && double(size.width()) * size.height() * 4 > double(limitMB) * 1024 * 1024;
 }
 
+// True when the header claims far more pixels than its file can hold (a few hundred bytes that
+// would decode to a gigabyte), or more than may be decoded at all.
+bool refusedClaim(QImageReader &reader, const QSize &size)
+{
+    if (exceedsAllocationLimit(size))
+        return true;
+    const double pixels = double(size.width()) * size.height();
+    if (pixels <= freePixels)
+        return false;
+    const QIODevice *device = reader.device();
+    const qint64 bytes = device && !device->isSequential() ? device->size() : 0;
+    return pixels > double(bytes) * mostPixelsPerByte(reader.format());
+}
+
+// A reader may report any number as the format of a damaged header.
+bool isKnownFormat(QImage::Format format)
+{
+    return format > QImage::Format_Invalid && format < QImage::NImageFormats;
+}
+
+// The memory a decode of `size` pixels in `format` takes until the picture is fitted: the decoded
+// pixels, and a 32-bit copy for the smooth scale when they have another depth.
+qint64 decodingCost(const QSize &size, QImage::Format format)
+{
+    const qint64 pixels = qint64(qMax(0, size.width())) * qMax(0, size.height());
+    const int depth = isKnownFormat(format) ? QImage::toPixelFormat(format).bitsPerPixel() : 32;
+    return pixels * depth / 8 + (depth == 32 ? 0 : pixels * 4);
+}
+
 QSize headerSize(QImageReader &reader)
 {
     QSize size = reader.size();
@@ -35,6 +81,56 @@ QSize headerSize(QImageReader &reader)
     if (size.height() < 0)
         size.setHeight(-size.height());
     return size;
+}
+
+// True when an uncompressed BMP holds fewer bytes than the rows its header claims. Qt's reader
+// stops quietly where the data ends and leaves the rows it never reached as they were; such a
+// file is damaged. Compressed (RLE) BMPs are cleared before decoding and need no check.
+bool isShortBmp(QImageReader &reader)
+{
+    QIODevice *device = reader.device();
+    if (reader.format() != "bmp" || !device || device->isSequential())
+        return false;
+    // The picture starts at the start of its file, or of the member read into memory.
+    const qint64 at = device->pos();
+    device->seek(0);
+    const QByteArray header = device->read(54);
+    device->seek(at);
+    if (header.size() < 54)
+        return true;
+    const char *bytes = header.constData();
+    const quint32 infoSize = qFromLittleEndian<quint32>(bytes + 14);
+    const quint32 compression = qFromLittleEndian<quint32>(bytes + 30);
+    // Older (OS/2) headers are laid out otherwise; only plain and bit-field rows are checked.
+    constexpr quint32 plain = 0, bitFields = 3, alphaBitFields = 6;
+    if (infoSize < 40
+        || (compression != plain && compression != bitFields && compression != alphaBitFields))
+        return false;
+    const qint64 offset = qFromLittleEndian<quint32>(bytes + 10);
+    const qint64 width = qAbs(qint64(qFromLittleEndian<qint32>(bytes + 18)));
+    const qint64 height = qAbs(qint64(qFromLittleEndian<qint32>(bytes + 22)));
+    const qint64 bits = qFromLittleEndian<quint16>(bytes + 28);
+    // Rows are padded to whole 32-bit words; in floating point, since a header may claim 2^31
+    // pixels each way.
+    const qint64 rowBytes = (width * bits + 31) / 32 * 4;
+    return double(device->size()) < double(offset) + double(rowBytes) * double(height);
+}
+
+// A fresh image holds whatever the allocator had before: pixels of another picture. A reader that
+// stops early on a damaged file would leave them on the page, so decoding starts from white.
+// Null when the reader does not tell what it will make (it then allocates on its own).
+QImage whiteTarget(QImageReader &reader)
+{
+    const QSize size
+        = reader.scaledSize().isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)
+        ? reader.scaledSize()
+        : headerSize(reader);
+    const QImage::Format format = reader.imageFormat();
+    if (size.isEmpty() || !isKnownFormat(format))
+        return QImage();
+    QImage image(size, format);
+    image.fill(Qt::white);
+    return image;
 }
 
 // True when the picture's EXIF orientation asks for a quarter turn (a phone held upright stores
@@ -68,10 +164,41 @@ QSize measuredSize(QImageReader &reader)
     return turnedByTag(reader) ? size.transposed() : size;
 }
 
+Q_LOGGING_CATEGORY(tiffMessages, "paginor.tiff")
+
+// libtiff prints its warnings and errors straight to standard error, a line for every tag and
+// strip it stumbles on: a hundred or more for one damaged file, past Qt's message handling.
+// They go through Qt's warnings instead, as the other picture libraries' complaints do.
+void tiffMessage(const char *module, const char *format, va_list arguments)
+{
+    const QString text = QString::vasprintf(format, arguments);
+    qCWarning(tiffMessages, "%s: %s", module ? module : "libtiff", qUtf8Printable(text));
+}
+
+// The TIFF reader's library is Qt's plugin's, loaded here by name: its handlers are process-wide.
+// Where it cannot be found, nothing changes.
+void routeTiffMessages()
+{
+    using Handler = void (*)(const char *, const char *, va_list);
+    using SetHandler = Handler (*)(Handler);
+    for (const int version : { 6, 5 }) {
+        QLibrary tiff(QStringLiteral("tiff"), version);
+        const auto setWarning = reinterpret_cast<SetHandler>(tiff.resolve("TIFFSetWarningHandler"));
+        const auto setError = reinterpret_cast<SetHandler>(tiff.resolve("TIFFSetErrorHandler"));
+        if (setWarning && setError) {
+            setWarning(tiffMessage);
+            setError(tiffMessage);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 void setUpImageReading()
 {
+    static const bool routed = (routeTiffMessages(), true);
+    Q_UNUSED(routed);
 #ifdef __GLIBC__
     // Every page takes and frees buffers of megabytes. glibc hands such buffers back to the
     // system at once, and a fresh page of memory costs microseconds to fault in: keep them.
@@ -120,8 +247,6 @@ QImage readImage(
         && reader.supportsOption(QImageIOHandler::ScaledSize)
         && (!fast || reader.format() == "jpeg")) {
         const QSize full = headerSize(reader);
-        if (exceedsAllocationLimit(full))
-            return QImage();
         if (full.isValid() && !full.isEmpty()) {
             const bool turned = turnedByTag(reader);
             const QSize storedAtLeast = turned ? atLeast.transposed() : atLeast;
@@ -134,7 +259,11 @@ QImage readImage(
             }
         }
     }
-    QImage image = reader.read();
+    if (refusedClaim(reader, headerSize(reader)) || isShortBmp(reader))
+        return QImage();
+    QImage image = whiteTarget(reader);
+    if (!reader.read(&image))
+        image = QImage();
     image.setDevicePixelRatio(1.0);
     if (fullSize)
         *fullSize = reducedFrom.isValid() && !image.isNull() ? reducedFrom : image.size();
@@ -147,12 +276,13 @@ QSize fittedSize(const QSize &full, const QSize &box)
     return full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
-QImage loadPageImage(const QString &path, const QSize &box, QSize *fullSize)
+QImage loadPageImage(
+    const QString &path, const QSize &box, QSize *fullSize, PixelBudget::Claim *claim)
 {
     PictureReader picture(path);
     QImageReader &reader = picture.reader();
     const QSize full = headerSize(reader);
-    if (exceedsAllocationLimit(full))
+    if (refusedClaim(reader, full))
         return QImage();
     if (reader.format() == "jpeg" && full.isValid() && !full.isEmpty()) {
         // A fifth more than the fitted size keeps the smooth scale that follows a real
@@ -168,6 +298,9 @@ QImage loadPageImage(const QString &path, const QSize &box, QSize *fullSize)
             && (reduced(reduction).width() < fitted.width()
                 || reduced(reduction).height() < fitted.height()))
             reduction /= 2;
+        if (claim)
+            *claim = PixelBudget::decoding().claim(
+                decodingCost(reduced(reduction), QImage::Format_RGB32));
         const QImage image = orientedAsTagged(
             decodeJpeg(picture.encodedBytes(), reduction), reader.transformation());
         if (!image.isNull()) {
@@ -177,6 +310,8 @@ QImage loadPageImage(const QString &path, const QSize &box, QSize *fullSize)
     }
     // Anything the JPEG decoder above does not take goes through Qt's readers, in full; the
     // reader is used again, so that an archive member is not read a second time.
+    if (claim)
+        *claim = PixelBudget::decoding().claim(decodingCost(full, reader.imageFormat()));
     QImage image = readImage(reader);
     *fullSize = image.size();
     return image;

@@ -1,6 +1,8 @@
 #ifndef IMAGELOADING_H
 #define IMAGELOADING_H
 
+#include "core/pixelbudget.h"
+
 #include <QImage>
 #include <QList>
 #include <QSize>
@@ -48,7 +50,15 @@ QImage readImage(QImageReader &reader, const QSize &atLeast = QSize(), QSize *fu
 // the JPEG library decodes fastest), so that one smooth scale to the fitted size follows; every
 // other picture in full. `fullSize` receives the picture's own size. A file that cannot be decoded
 // gives a null image.
-QImage loadPageImage(const QString &path, const QSize &box, QSize *fullSize);
+// With `claim`, the decode first waits for PixelBudget::decoding() to grant the memory it takes,
+// which `claim` then holds until the caller is done with the pixels.
+// Every decode here and in readImage() refuses, as a null image, a header that claims more
+// than 64 megapixels and more than the file can hold (over 1,024 pixels a byte for JPEG, over
+// 8,256 for other formats), or more than the readers may allocate; and it never gives pixels
+// the file did not hold: a decode starts from white, and an uncompressed BMP cut short is
+// refused as damaged.
+QImage loadPageImage(
+    const QString &path, const QSize &box, QSize *fullSize, PixelBudget::Claim *claim = nullptr);
 
 // The size of a picture of `full` size fitted into `box`, keeping its aspect; never thinner
 // than one pixel.

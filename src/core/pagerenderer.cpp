@@ -30,7 +30,9 @@ QList<PreparedPage> preparePages(
     // decode is a fifth larger than the fitted size already.
     const QSize loadBox = mayBeSplit ? QSize(2 * box.width(), box.height()) : box;
     QSize fullSize;
-    const QImage image = loadPageImage(source.path, loadBox, &fullSize);
+    // Held until the picture is fitted: the full-size pixels and their copies are gone then.
+    PixelBudget::Claim decoding;
+    const QImage image = loadPageImage(source.path, loadBox, &fullSize, &decoding);
     if (image.isNull())
         return { PreparedPage() };
 

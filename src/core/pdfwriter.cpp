@@ -77,7 +77,8 @@ QImage finishedPixels(const QImage &image, const PageTreatments &treatments)
     return pixels;
 }
 
-PictureResult makePages(const PageSource &source, const QSize &display, const PageOptions &options)
+PictureResult preparedPictureResult(
+    const PageSource &source, const QSize &display, const PageOptions &options)
 {
     PictureResult result;
     if (options.encoding == PageEncoding::Jpeg && !changesPixels(options.treatments)) {
@@ -91,13 +92,30 @@ PictureResult makePages(const PageSource &source, const QSize &display, const Pa
     const QList<PreparedPage> prepared = preparePages(source, display, options.treatments);
     result.readable = prepared.constFirst().readable;
     for (const PreparedPage &page : prepared) {
-        if (page.image.isNull())
+        // A picture operation that finds no memory gives a null image.
+        const QImage pixels
+            = page.image.isNull() ? QImage() : finishedPixels(page.image, options.treatments);
+        if (pixels.isNull()) {
+            result.readable = false;
             result.pages.append(EncodedPage());
-        else
-            result.pages.append(
-                encodePage(finishedPixels(page.image, options.treatments), page.position, options));
+        } else {
+            result.pages.append(encodePage(pixels, page.position, options));
+        }
     }
     return result;
+}
+
+// The picture's pages, or one blank page for a picture that could not be read or whose pages
+// found no memory: it is named as unreadable, and the run goes on with the next.
+PictureResult makePages(const PageSource &source, const QSize &display, const PageOptions &options)
+{
+    try {
+        return preparedPictureResult(source, display, options);
+    } catch (const std::bad_alloc &) {
+        PictureResult unreadable;
+        unreadable.pages.append(EncodedPage());
+        return unreadable;
+    }
 }
 
 DocumentInfo documentInfo(const QString &targetPath, const QString &title, const QString &author)
@@ -231,8 +249,9 @@ QList<PdfWriter::BookReport> PdfWriter::writeBooks(
     const bool serial = workers <= 1;
     pool.setMaxThreadCount(qMax(1, workers));
     // Enough pictures in hand to keep every worker busy while the writer catches up, and no more:
-    // memory stays the same however long the list is.
-    const qsizetype maxInFlight = serial ? 1 : 2 * workers;
+    // memory stays the same however long the list is, and however many workers there are.
+    constexpr qsizetype mostInFlight = 32;
+    const qsizetype maxInFlight = serial ? 1 : qMin<qsizetype>(2 * workers, mostInFlight);
     std::deque<QFuture<PictureResult>> inFlight;
     qsizetype nextToPrepare = 0;
     // Pictures of a book that cannot be written are not prepared.
@@ -267,85 +286,106 @@ QList<PdfWriter::BookReport> PdfWriter::writeBooks(
     int total = int(queue.size());
     int done = 0;
     bool cancelled = false;
-    prepareMore();
-    for (qsizetype bookIndex = 0; bookIndex < books.size(); ++bookIndex) {
-        const PdfBook &book = books.at(bookIndex);
-        BookReport report;
-        auto cannotWrite = [&](const QString &reason) {
-            report.result = Result::Failed;
-            report.error = tr("Could not write \"%1\": %2.")
-                               .arg(QDir::toNativeSeparators(book.target), reason);
-            emit failed(report.error);
-        };
+    // Memory the writer cannot get ends the run; the workers' own shortage only costs a page.
+    bool outOfMemory = false;
+    qsizetype bookIndex = 0;
+    try {
+        prepareMore();
+        for (; bookIndex < books.size(); ++bookIndex) {
+            const PdfBook &book = books.at(bookIndex);
+            BookReport report;
+            auto cannotWrite = [&](const QString &reason) {
+                report.result = Result::Failed;
+                report.error = tr("Could not write \"%1\": %2.")
+                                   .arg(QDir::toNativeSeparators(book.target), reason);
+                emit failed(report.error);
+            };
 
-        QString reason;
-        // Links are followed to the file they lead to, which is replaced; the links stay.
-        const QString target = writeTargetOf(book.target, &reason);
-        const QFileInfo targetInfo(target);
-        if (target.isEmpty())
-            cannotWrite(reason);
-        else if (targetInfo.isDir())
-            cannotWrite(tr("it is a folder"));
-        else if (targetInfo.exists() && !targetInfo.isFile())
-            cannotWrite(tr("it is not a regular file"));
-        // Replacing goes by the folder's permissions; a file made read-only is kept, as QSaveFile
-        // keeps it.
-        else if (targetInfo.exists() && !targetInfo.isWritable())
-            cannotWrite(tr("it is read-only"));
+            QString reason;
+            // Links are followed to the file they lead to, which is replaced; the links stay.
+            const QString target = writeTargetOf(book.target, &reason);
+            const QFileInfo targetInfo(target);
+            if (target.isEmpty())
+                cannotWrite(reason);
+            else if (targetInfo.isDir())
+                cannotWrite(tr("it is a folder"));
+            else if (targetInfo.exists() && !targetInfo.isFile())
+                cannotWrite(tr("it is not a regular file"));
+            // Replacing goes by the folder's permissions; a file made read-only is kept, as
+            // QSaveFile keeps it.
+            else if (targetInfo.exists() && !targetInfo.isWritable())
+                cannotWrite(tr("it is read-only"));
 
-        BookOutput output(target, displaySize, display.dpi,
-            documentInfo(book.target, book.title, documentAuthor), catalogEntries,
-            holderOutline(pathsOf(book.pages)), maxFileSize);
-        if (report.result == Result::Written && !output.begin())
-            cannotWrite(output.errorString());
-        if (report.result == Result::Failed) {
-            skipBook[bookIndex] = true;
-            total -= int(book.pages.size());
-        }
-
-        for (qsizetype index = 0; index < book.pages.size(); ++index) {
-            if (cancelRequested) {
-                cancelled = true;
-                break;
-            }
-            const PictureResult picture = inFlight.front().result();
-            inFlight.pop_front();
-            prepareMore();
-            if (report.result == Result::Failed)
-                continue;
-            if (cancelRequested) {
-                cancelled = true;
-                break;
-            }
-            if (!picture.readable)
-                report.unreadable.append(book.pages.at(index).path);
-            total += int(picture.pages.size()) - 1;
-            if (!output.appendPicture(picture.pages)) {
+            BookOutput output(target, displaySize, display.dpi,
+                documentInfo(book.target, book.title, documentAuthor), catalogEntries,
+                holderOutline(pathsOf(book.pages)), maxFileSize);
+            if (report.result == Result::Written && !output.begin())
                 cannotWrite(output.errorString());
+            if (report.result == Result::Failed) {
                 skipBook[bookIndex] = true;
-                continue;
+                total -= int(book.pages.size());
             }
-            for (qsizetype page = 0; page < picture.pages.size(); ++page)
-                emit pageWritten(++done, total);
-        }
-        if (cancelled)
-            break;
-        if (report.result == Result::Written) {
-            if (output.finish()) {
-                report.files = output.fileNames();
-                report.pages = output.pageCount();
-                report.oversizedPages = output.oversizedPages();
-            } else {
-                cannotWrite(output.errorString());
+
+            for (qsizetype index = 0; index < book.pages.size(); ++index) {
+                if (cancelRequested) {
+                    cancelled = true;
+                    break;
+                }
+                const PictureResult picture = inFlight.front().result();
+                inFlight.pop_front();
+                prepareMore();
+                if (report.result == Result::Failed)
+                    continue;
+                if (cancelRequested) {
+                    cancelled = true;
+                    break;
+                }
+                if (!picture.readable)
+                    report.unreadable.append(book.pages.at(index).path);
+                total += int(picture.pages.size()) - 1;
+                if (!output.appendPicture(picture.pages)) {
+                    cannotWrite(output.errorString());
+                    skipBook[bookIndex] = true;
+                    continue;
+                }
+                for (qsizetype page = 0; page < picture.pages.size(); ++page)
+                    emit pageWritten(++done, total);
             }
+            if (cancelled)
+                break;
+            if (report.result == Result::Written) {
+                if (output.finish()) {
+                    report.files = output.fileNames();
+                    report.pages = output.pageCount();
+                    report.oversizedPages = output.oversizedPages();
+                } else {
+                    cannotWrite(output.errorString());
+                }
+            }
+            reports.append(report);
+            emit bookFinished(int(bookIndex));
         }
-        reports.append(report);
-        emit bookFinished(int(bookIndex));
+    } catch (const std::bad_alloc &) {
+        outOfMemory = true;
     }
     abandoned = true;
     pool.waitForDone();
 
-    if (cancelled) {
+    if (outOfMemory) {
+        // The book being written and those after it are not written; their part files are gone
+        // with the book's output.
+        for (qsizetype book = reports.size(); book < books.size(); ++book) {
+            BookReport report;
+            report.result = Result::Failed;
+            report.error = tr("Could not write \"%1\": %2.")
+                               .arg(QDir::toNativeSeparators(books.at(book).target),
+                                   tr("there is not enough memory"));
+            if (book == bookIndex)
+                emit failed(report.error);
+            reports.append(report);
+            emit bookFinished(int(book));
+        }
+    } else if (cancelled) {
         BookReport report;
         report.result = Result::Cancelled;
         while (reports.size() < books.size())

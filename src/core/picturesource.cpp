@@ -22,6 +22,13 @@ QString memberText(const QByteArray &member)
     return QString::fromUtf8(member);
 }
 
+// True when `path` is a regular file, or a link to one. Anything else is no picture to open: a
+// FIFO would keep the reader waiting until someone writes to it, a device may never end.
+bool isRegularFile(const QString &path)
+{
+    return QFileInfo(path).isFile();
+}
+
 } // namespace
 
 QString memberReference(const QString &archivePath, const QByteArray &member)
@@ -87,7 +94,8 @@ PictureReader::PictureReader(const QString &source)
     QString archivePath;
     QByteArray member;
     if (!parseMemberReference(source, &archivePath, &member)) {
-        imageReader.setFileName(source);
+        if (isRegularFile(source))
+            imageReader.setFileName(source);
         return;
     }
     bytes = readArchiveMember(archivePath, member);
@@ -101,7 +109,8 @@ QByteArray PictureReader::encodedBytes() const
     if (imageReader.device() == &buffer)
         return bytes;
     QFile file(imageReader.fileName());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return isRegularFile(file.fileName()) && file.open(QIODevice::ReadOnly) ? file.readAll()
+                                                                            : QByteArray();
 }
 
 FoundPictures measurePictures(const QStringList &paths, const std::function<bool()> &keepGoing)

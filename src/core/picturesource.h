@@ -41,7 +41,8 @@ QString picturePathForDisplay(const QString &source);
 QString pictureFile(const QString &source);
 
 // An image reader on a picture source. A member is read into memory first, never unpacked to
-// disk; reader() on a member that could not be read reads nothing.
+// disk; reader() on a member that could not be read, or on a file that is not a regular file
+// (a FIFO, a device), reads nothing and never waits.
 class PictureReader
 {
 public:

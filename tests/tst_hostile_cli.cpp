@@ -217,6 +217,9 @@ void TestHostileCli::damagedTiffGivesOneLine()
 
 void TestHostileCli::pictureBeyondTheMemoryLeft()
 {
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("the address sanitizer reserves far more address space than the limit leaves");
+#endif
     // 64 megapixels take 256 MB decoded; the tool may have 300 MB of address space in all, of
     // which its libraries take about 100.
     QTemporaryDir dir;

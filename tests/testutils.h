@@ -11,8 +11,8 @@
 #include <QString>
 #include <QTest>
 
-#include <functional>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 

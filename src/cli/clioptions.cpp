@@ -1,5 +1,6 @@
 #include "cli/clioptions.h"
 
+#include "cli/clisettingsfile.h"
 #include "core/archivereading.h"
 #include "core/folderwalk.h"
 #include "core/presets.h"
@@ -88,67 +89,6 @@ bool readTreatments(const QCommandLineParser &parser, PageTreatments *treatments
     treatments->colour |= parser.isSet(QStringLiteral("colour"));
     if (parser.isSet(QStringLiteral("no-enlarge")))
         treatments->enlarge = false;
-    return true;
-}
-
-// What each number key of the settings is, for a message about a value that is no number.
-QString numberKeyMeaning(const QString &key)
-{
-    if (key == QLatin1String("DisplayDpi"))
-        return QStringLiteral("the display's DPI");
-    if (key == QLatin1String("DisplayWidth"))
-        return QStringLiteral("the display width in pixels");
-    if (key == QLatin1String("DisplayHeight"))
-        return QStringLiteral("the display height in pixels");
-    if (key == QLatin1String("JpegQuality"))
-        return QStringLiteral("the JPEG quality");
-    return QStringLiteral("the gamma");
-}
-
-// The settings of --config FILE, or of the window's settings file. A file named by --config
-// must be a readable regular file whose numbers are numbers; the window's file is read as the
-// window reads it, and one that is not a regular file is left alone with a warning.
-bool readSettingsFile(
-    const QCommandLineParser &parser, AppSettings *settings, QStringList *warnings, QString *error)
-{
-    QString path;
-    if (parser.isSet(QStringLiteral("config"))) {
-        path = parser.value(QStringLiteral("config"));
-        const QString shown = QDir::toNativeSeparators(path);
-        switch (settingsFileKind(path)) {
-        case SettingsFileKind::Missing:
-            *error = QStringLiteral("The settings file \"%1\" does not exist.").arg(shown);
-            return false;
-        case SettingsFileKind::Other:
-            *error = QStringLiteral("The settings file \"%1\" is not a regular file.").arg(shown);
-            return false;
-        case SettingsFileKind::Regular:
-            break;
-        }
-        if (QFile file(path); !file.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("The settings file \"%1\" cannot be read: %2.")
-                         .arg(shown, file.errorString());
-            return false;
-        }
-    } else {
-        const SettingsLocation location
-            = settingsLocationFor(configFilePath(), userConfigFilePath());
-        for (const QString &refused : location.refused)
-            warnings->append(
-                QStringLiteral("The settings file \"%1\" is not a regular file; it is not read.")
-                    .arg(QDir::toNativeSeparators(refused)));
-        path = location.readPath;
-    }
-
-    QList<NotANumber> notNumbers;
-    *settings = loadSettings(path, &notNumbers);
-    if (!notNumbers.isEmpty()) {
-        const NotANumber &first = notNumbers.first();
-        *error = QStringLiteral("In the settings file \"%1\", %2 is \"%3\": %4 needs a number.")
-                     .arg(QDir::toNativeSeparators(path), first.key, first.text,
-                         numberKeyMeaning(first.key));
-        return false;
-    }
     return true;
 }
 
@@ -351,7 +291,10 @@ std::optional<CliOptions> parseCommandLine(
     }
 
     AppSettings settings;
-    if (!readSettingsFile(parser, &settings, &options.warnings, error))
+    if (!readSettingsFile(parser.isSet(QStringLiteral("config"))
+                ? std::optional<QString>(parser.value(QStringLiteral("config")))
+                : std::nullopt,
+            &settings, &options.warnings, error))
         return std::nullopt;
     options.display = displayGeometry(settings);
     options.landscapeRule = settings.autoSelect;

@@ -1,0 +1,19 @@
+#ifndef CLISETTINGSFILE_H
+#define CLISETTINGSFILE_H
+
+#include "core/appsettings.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The settings of --config FILE, or of the window's settings file. A file named by --config
+// must be a readable regular file whose numbers are numbers; the window's file is read as the
+// window reads it, and one that is not a regular file is left alone with a warning.
+// `given` is the file of --config, when given. On an error returns false and sets `error` to a
+// message for standard error; `warnings` gets what is said before the run.
+bool readSettingsFile(const std::optional<QString> &given, AppSettings *settings,
+    QStringList *warnings, QString *error);
+
+#endif

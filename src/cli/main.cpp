@@ -138,28 +138,12 @@ int main(int argc, char *argv[])
     QStringList unlistable;
     const QStringList pictures = collectPictures(options->inputs, options->keepOrder,
         options->order, &missing, &unreadableFolders, &unlistable);
-    for (const QString &skipped : std::as_const(unlistable))
-        printTo(stderr,
-            QStringLiteral("paginor-cli: passed over \"%1\": its name is not valid UTF-8.\n")
-                .arg(QDir::toNativeSeparators(skipped)));
     if (!missing.isEmpty()) {
         for (const QString &input : std::as_const(missing))
             printTo(stderr, QStringLiteral("paginor-cli: \"%1\" does not exist.\n").arg(input));
         return ExitUsage;
     }
-    // Named, and the run goes on: a folder closed to this user (lost+found on a disk) often
-    // holds no pictures at all.
-    if (!unreadableFolders.isEmpty()) {
-        QStringList quoted;
-        for (const QString &folder : std::as_const(unreadableFolders))
-            quoted << QLatin1Char('"') + QDir::toNativeSeparators(folder) + QLatin1Char('"');
-        printTo(stderr,
-            QStringLiteral("paginor-cli: %1 could not be read (no permission): %2\n")
-                .arg(unreadableFolders.size() == 1
-                        ? QStringLiteral("1 folder")
-                        : QStringLiteral("%1 folders").arg(unreadableFolders.size()),
-                    quoted.join(QStringLiteral(", "))));
-    }
+    printTo(stderr, passedOverReport(unreadableFolders, unlistable));
     const QString outputProblem = outputRefusal(options->output, pictures, options->force);
     if (!outputProblem.isEmpty()) {
         printTo(stderr, QStringLiteral("paginor-cli: %1\n").arg(outputProblem));
@@ -172,11 +156,7 @@ int main(int argc, char *argv[])
         printTo(stderr, QStringLiteral("paginor-cli: not read: %1\n").arg(refusal));
     // A blank page in place of a mistyped or empty folder would replace a book for nothing.
     if (found.paths.isEmpty()) {
-        QStringList inputs;
-        for (const QString &input : std::as_const(options->inputs))
-            inputs << QLatin1Char('"') + QDir::toNativeSeparators(input) + QLatin1Char('"');
-        printTo(stderr,
-            QStringLiteral("paginor-cli: no pictures found in %1.\n").arg(inputs.join(", ")));
+        printTo(stderr, noPicturesReport(options->inputs));
         return ExitUsage;
     }
 

@@ -4,6 +4,7 @@
 #include "core/nameorder.h"
 #include "core/rotation.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -63,6 +64,40 @@ QStringList collectPictures(const QStringList &inputs, bool keepOrder, PageOrder
     if (!keepOrder)
         pictures.sort(order);
     return pictures.paths;
+}
+
+namespace {
+
+QString quotedNames(const QStringList &paths)
+{
+    QStringList quoted;
+    for (const QString &path : paths)
+        quoted << QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
+    return quoted.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString passedOverReport(const QStringList &unreadableFolders, const QStringList &unlistable)
+{
+    QString report;
+    // Named, and the run goes on: a folder closed to this user (lost+found on a disk) often
+    // holds no pictures at all.
+    if (!unreadableFolders.isEmpty())
+        report += QStringLiteral("paginor-cli: %1 could not be read (no permission): %2\n")
+                      .arg(unreadableFolders.size() == 1
+                              ? QStringLiteral("1 folder")
+                              : QStringLiteral("%1 folders").arg(unreadableFolders.size()),
+                          quotedNames(unreadableFolders));
+    for (const QString &skipped : unlistable)
+        report += QStringLiteral("paginor-cli: passed over \"%1\": its name is not valid UTF-8.\n")
+                      .arg(QDir::toNativeSeparators(skipped));
+    return report;
+}
+
+QString noPicturesReport(const QStringList &inputs)
+{
+    return QStringLiteral("paginor-cli: no pictures found in %1.\n").arg(quotedNames(inputs));
 }
 
 QList<PageSource> pageSources(const FoundPictures &pictures, AutoSelectMode landscapeRule)

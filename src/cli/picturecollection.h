@@ -17,6 +17,14 @@ QStringList collectPictures(const QStringList &inputs, bool keepOrder, PageOrder
     QStringList *missing, QStringList *unreadableFolders = nullptr,
     QStringList *unlistable = nullptr);
 
+// What a search passed over, for standard error, a line each: the folders it could not read
+// (one line for all) and the pictures and folders whose names are not valid UTF-8. Empty when
+// nothing was passed over.
+QString passedOverReport(const QStringList &unreadableFolders, const QStringList &unlistable);
+
+// The line for standard error when `inputs` hold no picture at all.
+QString noPicturesReport(const QStringList &inputs);
+
 // One page per measured picture (measurePictures() opens the archives among them), turned by
 // the automatic rule for landscape pictures, as the window marks rows when pictures are added.
 QList<PageSource> pageSources(const FoundPictures &pictures, AutoSelectMode landscapeRule);

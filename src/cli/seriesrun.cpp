@@ -124,11 +124,7 @@ int runSeries(const CliOptions &options, const std::function<void(const QString 
     }
     // A mistyped folder, or one without a single picture or archive, is no series.
     if (found.isEmpty()) {
-        QStringList inputs;
-        for (const QString &input : std::as_const(options.inputs))
-            inputs << QLatin1Char('"') + QDir::toNativeSeparators(input) + QLatin1Char('"');
-        printError(QStringLiteral("paginor-cli: no pictures found in %1.\n")
-                       .arg(inputs.join(QStringLiteral(", "))));
+        printError(noPicturesReport(options.inputs));
         return ExitUsage;
     }
     const QDir outputFolder(options.output);
@@ -153,14 +149,7 @@ int runSeries(const CliOptions &options, const std::function<void(const QString 
         QStringList unlistable;
         const QStringList files = collectPictures(
             book.inputs, options.keepOrder, options.order, &gone, &unreadableFolders, &unlistable);
-        for (const QString &folder : std::as_const(unreadableFolders))
-            printError(QStringLiteral("paginor-cli: could not read the folder \"%1\" (no "
-                                      "permission).\n")
-                           .arg(QDir::toNativeSeparators(folder)));
-        for (const QString &skipped : std::as_const(unlistable))
-            printError(
-                QStringLiteral("paginor-cli: passed over \"%1\": its name is not valid UTF-8.\n")
-                    .arg(QDir::toNativeSeparators(skipped)));
+        printError(passedOverReport(unreadableFolders, unlistable));
         if (!unlistable.isEmpty())
             status = worseExitStatus(status, ExitSomeUnreadable);
         // The same guards as for a single document: no input is replaced, nor a file that is

@@ -332,17 +332,28 @@ PlacedEntry placeEntry(const QString &path, const QString &entry, const QByteArr
     return placed;
 }
 
-ProgramRun runProgram(
-    const QString &program, const QStringList &arguments, const QString &workingDirectory)
+ProgramRun runProgram(const QString &program, const QStringList &arguments,
+    const QString &workingDirectory, const QString &shellPrefix, int patience)
 {
     QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
+    if (shellPrefix.isEmpty()) {
+        process.setProgram(program);
+        process.setArguments(arguments);
+    } else {
+        process.setProgram(QStringLiteral("/bin/sh"));
+        process.setArguments(
+            QStringList({ "-c", shellPrefix + "; exec \"$0\" \"$@\"", program }) + arguments);
+    }
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
     process.start();
     ProgramRun run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+    if (!process.waitForFinished(patience)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    if (process.exitStatus() != QProcess::NormalExit)
         return run;
     run.exitCode = process.exitCode();
     run.standardError = QString::fromLocal8Bit(process.readAllStandardError());

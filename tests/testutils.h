@@ -134,9 +134,12 @@ struct ProgramRun
     QString standardOutput;
 };
 
-// Runs `program` with `arguments` to its end (two minutes at the most).
+// Runs `program` with `arguments` to its end. `shellPrefix`, when given, runs before it in a
+// shell (to set limits or the umask). A run that takes longer than `patience` (ms) counts as
+// hung and is killed.
 ProgramRun runProgram(const QString &program, const QStringList &arguments,
-    const QString &workingDirectory = QString());
+    const QString &workingDirectory = QString(), const QString &shellPrefix = QString(),
+    int patience = 120000);
 
 // The gray level at the middle of every page of a PDF, rendered at `dpi`.
 QList<int> pageCentreGrays(const QString &pdf, double dpi);

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <poppler-qt6.h>
@@ -31,29 +30,10 @@ Run runCli(const QStringList &arguments, const QString &workingDirectory = QStri
     const QString &shellPrefix = QString(), const QString &program = QString(),
     int patience = 300000)
 {
-    const QString tool = program.isEmpty() ? QStringLiteral(PAGINOR_CLI_PATH) : program;
-    QProcess process;
-    if (shellPrefix.isEmpty()) {
-        process.setProgram(tool);
-        process.setArguments(arguments);
-    } else {
-        process.setProgram(QStringLiteral("/bin/sh"));
-        process.setArguments(
-            QStringList({ "-c", shellPrefix + "; exec \"$0\" \"$@\"", tool }) + arguments);
-    }
-    if (!workingDirectory.isEmpty())
-        process.setWorkingDirectory(workingDirectory);
-    process.start();
-    Run run;
-    if (!process.waitForFinished(patience)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.finished = process.exitStatus() == QProcess::NormalExit;
-    run.exitCode = process.exitCode();
-    run.standardError = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    const TestUtils::ProgramRun run
+        = TestUtils::runProgram(program.isEmpty() ? QStringLiteral(PAGINOR_CLI_PATH) : program,
+            arguments, workingDirectory, shellPrefix, patience);
+    return { run.exitCode >= 0, run.exitCode, run.standardError };
 }
 
 // The files named as unreadable on standard error, in the order named.

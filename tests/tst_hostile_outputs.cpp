@@ -44,14 +44,9 @@ void startCli(QProcess &process, const QStringList &arguments, const QString &wo
 std::pair<int, QString> runCli(const QStringList &arguments, const QString &workingDirectory,
     const QString &shellPrefix = QString())
 {
-    QProcess process;
-    startCli(process, arguments, workingDirectory, shellPrefix);
-    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished();
-        return { -1, QString() };
-    }
-    return { process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError()) };
+    const TestUtils::ProgramRun run = TestUtils::runProgram(
+        QStringLiteral(PAGINOR_CLI_PATH), arguments, workingDirectory, shellPrefix, 300000);
+    return { run.exitCode, run.standardError };
 }
 
 // The part files in `dir`, by the name the writer gives them.

@@ -7,7 +7,7 @@
 // N = 100, 1000 and 10000, the ratio between them and how each grows with N.
 
 #include "benchpictures.h"
-#include "core/imageloading.h"
+#include "pictures/imageloading.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -13,9 +13,9 @@
 // - the PDF job: pages per second from the folder and from each CBZ, every core, and the ratio.
 
 #include "benchpictures.h"
-#include "core/imageloading.h"
-#include "core/pdfwriter.h"
-#include "core/picturesource.h"
+#include "pdf/pdfwriter.h"
+#include "pictures/imageloading.h"
+#include "pictures/picturesource.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 // Usage: bench_generate <jpg|png> <width>x<height> <pages> <threads, 0 = all cores> [folder]
 // The pictures are made once per kind and size in the folder (default: the system's temp folder)
 // and listed repeatedly, so the run measures decoding, fitting and writing, not the disk.
-#include "core/imageloading.h"
-#include "core/pdfwriter.h"
+#include "pdf/pdfwriter.h"
+#include "pictures/imageloading.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -13,9 +13,9 @@
 // It drives the window only through its actions and invokable slots, so the same file builds
 // against an older window; commands that window lacks are left out.
 
-#include "core/imageloading.h"
 #include "items/sortableitem.h"
 #include "mainwindow/mainwindow.h"
+#include "pictures/imageloading.h"
 
 #include <QAction>
 #include <QApplication>

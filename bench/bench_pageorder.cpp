@@ -7,9 +7,9 @@
 // upper case). Each order is timed on the same shuffles; "name", the default order, is the
 // reference.
 
-#include "core/nameorder.h"
 #include "items/imagelistwidget.h"
 #include "items/sortableitem.h"
+#include "pictures/nameorder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -11,10 +11,10 @@
 //   --convert: ImageMagick's convert (default: found on PATH; "none" leaves it out)
 #include "benchpictures.h"
 
-#include "core/imageloading.h"
-#include "core/pageencoder.h"
-#include "core/pagerenderer.h"
-#include "core/pdfwriter.h"
+#include "pages/pagerenderer.h"
+#include "pdf/pageencoder.h"
+#include "pdf/pdfwriter.h"
+#include "pictures/imageloading.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -10,8 +10,8 @@
 // JPEG scans and photos, written for the default display on every core.
 
 #include "benchpictures.h"
-#include "core/pdfwriter.h"
 #include "mainwindow/mainwindow.h"
+#include "pdf/pdfwriter.h"
 #include "testutils.h"
 
 #include <QDir>

@@ -6,9 +6,9 @@
 // Usage: bench_treatments [--rounds N] [--threads N] [--folder DIR]
 #include "benchpictures.h"
 
-#include "core/displaygeometry.h"
-#include "core/pageoptions.h"
-#include "core/pdfwriter.h"
+#include "pages/displaygeometry.h"
+#include "pdf/pageoptions.h"
+#include "pdf/pdfwriter.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #ifndef HOSTILECORPUS_H
 #define HOSTILECORPUS_H
 
-#include "core/archivereading.h"
+#include "pictures/archivereading.h"
 
 #include <QList>
 #include <QRect>

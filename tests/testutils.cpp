@@ -1,8 +1,8 @@
 #include "testutils.h"
 
 #include "app/translations.h"
-#include "core/imageloading.h"
 #include "items/sortableitem.h"
+#include "pictures/imageloading.h"
 
 #include <QDialog>
 #include <QDir>

@@ -1,7 +1,7 @@
 #ifndef TESTUTILS_H
 #define TESTUTILS_H
 
-#include "core/pixelbudget.h"
+#include "pictures/pixelbudget.h"
 
 #include <QApplication>
 #include <QColor>

@@ -2,7 +2,7 @@
 
 #include "app/appshell.h"
 #include "app/windowplacement.h"
-#include "core/settingsfile.h"
+#include "settings/settingsfile.h"
 
 #include <QFile>
 #include <QStandardPaths>

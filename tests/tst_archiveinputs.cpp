@@ -4,12 +4,12 @@
 #include "hostilecorpus.h"
 #include "testutils.h"
 
-#include "core/archivereading.h"
-#include "core/lastlist.h"
-#include "core/listsources.h"
-#include "core/picturesource.h"
 #include "items/sortableitem.h"
 #include "mainwindow/mainwindow.h"
+#include "pictures/archivereading.h"
+#include "pictures/listsources.h"
+#include "pictures/picturesource.h"
+#include "settings/lastlist.h"
 
 #include <QAction>
 #include <QFile>

@@ -5,13 +5,13 @@
 #include "hostilecorpus.h"
 #include "testutils.h"
 
-#include "core/archivereading.h"
-#include "core/archivesession.h"
-#include "core/folderwalk.h"
-#include "core/imageloading.h"
-#include "core/nameorder.h"
-#include "core/pdfwriter.h"
-#include "core/picturesource.h"
+#include "pdf/pdfwriter.h"
+#include "pictures/archivereading.h"
+#include "pictures/archivesession.h"
+#include "pictures/folderwalk.h"
+#include "pictures/imageloading.h"
+#include "pictures/nameorder.h"
+#include "pictures/picturesource.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,9 +2,9 @@
 
 #include "configdlg/configdlg.h"
 #include "configdlg/configdlgform.h"
-#include "core/appsettings.h"
-#include "core/presets.h"
 #include "mainwindow/mainwindow.h"
+#include "settings/appsettings.h"
+#include "settings/presets.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,9 +2,9 @@
 #include "hostilecorpus.h"
 #include "testutils.h"
 
-#include "core/folderwalk.h"
-#include "core/imageloading.h"
-#include "core/picturesource.h"
+#include "pictures/folderwalk.h"
+#include "pictures/imageloading.h"
+#include "pictures/picturesource.h"
 
 #include <QDir>
 #include <QFile>

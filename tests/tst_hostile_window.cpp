@@ -3,9 +3,9 @@
 #include "hostilecorpus.h"
 #include "testutils.h"
 
-#include "core/settingsfile.h"
 #include "items/sortableitem.h"
 #include "mainwindow/mainwindow.h"
+#include "settings/settingsfile.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,9 +1,9 @@
 #include "taggedphoto.h"
 #include "testutils.h"
 
-#include "core/folderwalk.h"
 #include "items/sortableitem.h"
 #include "mainwindow/mainwindow.h"
+#include "pictures/folderwalk.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -2,7 +2,7 @@
 #include "taggedphoto.h"
 #include "testutils.h"
 
-#include "core/imageloading.h"
+#include "pictures/imageloading.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 #include "testutils.h"
 
-#include "core/lastlist.h"
-#include "core/listsources.h"
 #include "items/sortableitem.h"
 #include "mainwindow/mainwindow.h"
+#include "pictures/listsources.h"
+#include "settings/lastlist.h"
 
 #include <QAction>
 #include <QDesktopServices>

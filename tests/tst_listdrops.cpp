@@ -1,10 +1,10 @@
 #include "testutils.h"
 
-#include "core/folderwalk.h"
-#include "core/listsources.h"
 #include "items/imagelistwidget.h"
 #include "items/sortableitem.h"
 #include "mainwindow/mainwindow.h"
+#include "pictures/folderwalk.h"
+#include "pictures/listsources.h"
 
 #include <QAction>
 #include <QDir>

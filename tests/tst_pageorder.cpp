@@ -1,10 +1,10 @@
 #include "archivefixtures.h"
 #include "testutils.h"
 
-#include "core/folderwalk.h"
-#include "core/picturesource.h"
 #include "items/sortableitem.h"
 #include "mainwindow/mainwindow.h"
+#include "pictures/folderwalk.h"
+#include "pictures/picturesource.h"
 
 #include <QDir>
 #include <QFileDialog>

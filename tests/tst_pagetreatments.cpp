@@ -1,7 +1,7 @@
 #include "testutils.h"
 
-#include "core/pagetreatments.h"
-#include "core/rotation.h"
+#include "pages/pagetreatments.h"
+#include "pages/rotation.h"
 
 #include <QPainter>
 

@@ -1,11 +1,11 @@
 #include "testutils.h"
 
-#include "core/displaygeometry.h"
-#include "core/pageencoder.h"
-#include "core/pageoptions.h"
-#include "core/pdfstream.h"
-#include "core/pdfwriter.h"
-#include "core/presets.h"
+#include "pages/displaygeometry.h"
+#include "pdf/pageencoder.h"
+#include "pdf/pageoptions.h"
+#include "pdf/pdfstream.h"
+#include "pdf/pdfwriter.h"
+#include "settings/presets.h"
 
 #include <QDir>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "testutils.h"
 
-#include "core/pdfstream.h"
+#include "pdf/pdfstream.h"
 
 #include <QBuffer>
 #include <QProcess>

@@ -1,11 +1,11 @@
 #include "taggedphoto.h"
 #include "testutils.h"
 
-#include "core/displaygeometry.h"
-#include "core/imageloading.h"
-#include "core/pagerenderer.h"
-#include "core/pdfwriter.h"
-#include "core/rotation.h"
+#include "pages/displaygeometry.h"
+#include "pages/pagerenderer.h"
+#include "pages/rotation.h"
+#include "pdf/pdfwriter.h"
+#include "pictures/imageloading.h"
 
 #include <QDir>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "testutils.h"
 
-#include "core/pixelbudget.h"
+#include "pictures/pixelbudget.h"
 
 #include <QList>
 #include <QThreadPool>

@@ -3,9 +3,9 @@
 #include "archivefixtures.h"
 #include "testutils.h"
 
-#include "core/picturesource.h"
 #include "items/sortableitem.h"
 #include "mainwindow/mainwindow.h"
+#include "pictures/picturesource.h"
 
 #include <QDir>
 #include <QFileInfo>

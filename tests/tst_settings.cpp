@@ -1,7 +1,7 @@
 #include "testutils.h"
 
-#include "core/appsettings.h"
-#include "core/settingsfile.h"
+#include "settings/appsettings.h"
+#include "settings/settingsfile.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #include "testutils.h"
 
-#include "core/displaygeometry.h"
-#include "core/pageoptions.h"
-#include "core/pdfwriter.h"
+#include "pages/displaygeometry.h"
+#include "pdf/pageoptions.h"
+#include "pdf/pdfwriter.h"
 
 #include <QPainter>
 #include <QProcess>

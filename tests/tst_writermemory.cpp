@@ -3,7 +3,7 @@
 // the arming thread throws, as a full address space would.
 #include "testutils.h"
 
-#include "core/pdfwriter.h"
+#include "pdf/pdfwriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 // them previewed. Run it on a display (a virtual one does):
 //   cmake --build build --target paginor-screenshot
 //   xvfb-run -s "-screen 0 1280x800x24" build/tools/paginor-screenshot docs/paginor.png
-#include "core/imageloading.h"
 #include "items/sortableitem.h"
 #include "mainwindow/mainwindow.h"
+#include "pictures/imageloading.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "app/translations.h"
-#include "core/imageloading.h"
-#include "core/partfile.h"
 #include "mainwindow/mainwindow.h"
+#include "pdf/partfile.h"
+#include "pictures/imageloading.h"
 
 #include <QApplication>
 

@@ -1,10 +1,10 @@
 #include "cli/clioptions.h"
 
 #include "cli/clisettingsfile.h"
-#include "core/archivereading.h"
-#include "core/folderwalk.h"
-#include "core/presets.h"
-#include "core/settingsfile.h"
+#include "pictures/archivereading.h"
+#include "pictures/folderwalk.h"
+#include "settings/presets.h"
+#include "settings/settingsfile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

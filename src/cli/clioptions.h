@@ -1,8 +1,8 @@
 #ifndef CLIOPTIONS_H
 #define CLIOPTIONS_H
 
-#include "core/appsettings.h"
-#include "core/displaygeometry.h"
+#include "pages/displaygeometry.h"
+#include "settings/appsettings.h"
 
 #include <QStringList>
 

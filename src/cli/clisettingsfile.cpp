@@ -1,6 +1,6 @@
 #include "cli/clisettingsfile.h"
 
-#include "core/settingsfile.h"
+#include "settings/settingsfile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #ifndef CLISETTINGSFILE_H
 #define CLISETTINGSFILE_H
 
-#include "core/appsettings.h"
+#include "settings/appsettings.h"
 
 #include <QString>
 #include <QStringList>

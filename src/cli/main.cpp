@@ -3,10 +3,10 @@
 #include "cli/outputcheck.h"
 #include "cli/picturecollection.h"
 #include "cli/seriesrun.h"
-#include "core/imageloading.h"
-#include "core/partfile.h"
-#include "core/pdfwriter.h"
-#include "core/picturesource.h"
+#include "pdf/partfile.h"
+#include "pdf/pdfwriter.h"
+#include "pictures/imageloading.h"
+#include "pictures/picturesource.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "cli/outputcheck.h"
 
-#include "core/partfile.h"
+#include "pdf/partfile.h"
 
 #include <QCoreApplication>
 #include <QDir>

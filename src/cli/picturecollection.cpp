@@ -1,8 +1,8 @@
 #include "cli/picturecollection.h"
 
-#include "core/folderwalk.h"
-#include "core/nameorder.h"
-#include "core/rotation.h"
+#include "pages/rotation.h"
+#include "pictures/folderwalk.h"
+#include "pictures/nameorder.h"
 
 #include <QDir>
 #include <QFileInfo>

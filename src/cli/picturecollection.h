@@ -1,9 +1,9 @@
 #ifndef PICTURECOLLECTION_H
 #define PICTURECOLLECTION_H
 
-#include "core/appsettings.h"
-#include "core/pagerenderer.h"
-#include "core/picturesource.h"
+#include "pages/pagerenderer.h"
+#include "pictures/picturesource.h"
+#include "settings/appsettings.h"
 
 #include <QStringList>
 

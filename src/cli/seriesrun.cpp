@@ -3,11 +3,11 @@
 #include "cli/clioptions.h"
 #include "cli/outputcheck.h"
 #include "cli/picturecollection.h"
-#include "core/archivereading.h"
-#include "core/bookoutput.h"
-#include "core/folderwalk.h"
-#include "core/pdfwriter.h"
-#include "core/picturesource.h"
+#include "pdf/bookoutput.h"
+#include "pdf/pdfwriter.h"
+#include "pictures/archivereading.h"
+#include "pictures/folderwalk.h"
+#include "pictures/picturesource.h"
 
 #include <QCollator>
 #include <QDir>

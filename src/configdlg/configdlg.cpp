@@ -1,7 +1,7 @@
 #include "configdlg/configdlg.h"
 
 #include "configdlg/configdlgform.h"
-#include "core/appsettings.h"
+#include "settings/appsettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

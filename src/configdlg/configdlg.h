@@ -1,7 +1,7 @@
 #ifndef CONFIGDLG_H
 #define CONFIGDLG_H
 
-#include "core/presets.h"
+#include "settings/presets.h"
 
 #include <QDialog>
 #include <QMap>

@@ -1,6 +1,6 @@
 #include "configdlg/configdlgform.h"
 
-#include "core/pagetreatments.h"
+#include "pages/pagetreatments.h"
 
 #include <QCheckBox>
 #include <QComboBox>

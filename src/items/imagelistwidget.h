@@ -1,7 +1,7 @@
 #ifndef IMAGELISTWIDGET_H
 #define IMAGELISTWIDGET_H
 
-#include "core/nameorder.h"
+#include "pictures/nameorder.h"
 
 #include <QTreeWidget>
 #include <QUrl>

@@ -1,8 +1,8 @@
 #include "items/sortableitem.h"
 
-#include "core/lastlist.h"
-#include "core/nameorder.h"
 #include "items/imagelistwidget.h"
+#include "pictures/nameorder.h"
+#include "settings/lastlist.h"
 
 #include <QCoreApplication>
 

@@ -1,14 +1,14 @@
 // Start: writing the list into a PDF.
 #include "mainwindow/mainwindow.h"
 
-#include "core/displaygeometry.h"
-#include "core/pdfwriter.h"
-#include "core/picturesource.h"
-#include "core/rotation.h"
 #include "items/sortableitem.h"
 #include "mainwindow/mainwindowform.h"
 #include "mainwindow/windowjob.h"
 #include "mainwindow/writtenpdfnotice.h"
+#include "pages/displaygeometry.h"
+#include "pages/rotation.h"
+#include "pdf/pdfwriter.h"
+#include "pictures/picturesource.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,17 +1,17 @@
 // Rows, preview, Open Images, Open Folder, dropped files and row clicks.
 #include "mainwindow/mainwindow.h"
 
-#include "core/folderwalk.h"
-#include "core/imageloading.h"
-#include "core/listsources.h"
-#include "core/nameorder.h"
-#include "core/rotation.h"
 #include "items/imagelistwidget.h"
 #include "items/sortableitem.h"
 #include "mainwindow/listcommands.h"
 #include "mainwindow/mainwindowform.h"
 #include "mainwindow/previewpane.h"
 #include "mainwindow/windowjob.h"
+#include "pages/rotation.h"
+#include "pictures/folderwalk.h"
+#include "pictures/imageloading.h"
+#include "pictures/listsources.h"
+#include "pictures/nameorder.h"
 
 #include <QDir>
 #include <QEventLoop>

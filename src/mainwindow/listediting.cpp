@@ -3,10 +3,10 @@
 #include "mainwindow/mainwindow.h"
 
 #include "configdlg/configdlg.h"
-#include "core/listsources.h"
 #include "items/sortableitem.h"
 #include "mainwindow/listcommands.h"
 #include "mainwindow/mainwindowform.h"
+#include "pictures/listsources.h"
 
 #include <QAction>
 #include <QDesktopServices>

@@ -1,13 +1,13 @@
 #include "mainwindow/mainwindow.h"
 
 #include "app/appshell.h"
-#include "core/folderwalk.h"
-#include "core/settingsfile.h"
 #include "items/itemdelegate.h"
 #include "items/sortableitem.h"
 #include "mainwindow/mainwindowform.h"
 #include "mainwindow/previewpane.h"
 #include "mainwindow/windowjob.h"
+#include "pictures/folderwalk.h"
+#include "settings/settingsfile.h"
 
 #include <QAction>
 #include <QCloseEvent>

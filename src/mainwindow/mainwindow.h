@@ -2,10 +2,10 @@
 #define MAINWINDOW_H
 
 #include "app/windowplacement.h"
-#include "core/appsettings.h"
-#include "core/lastlist.h"
-#include "core/picturesource.h"
-#include "core/settingsfile.h"
+#include "pictures/picturesource.h"
+#include "settings/appsettings.h"
+#include "settings/lastlist.h"
+#include "settings/settingsfile.h"
 
 #include <QMainWindow>
 #include <QSize>

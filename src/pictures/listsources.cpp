@@ -1,6 +1,6 @@
 #include "listsources.h"
 
-#include "core/picturesource.h"
+#include "pictures/picturesource.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "appsettings.h"
 
-#include "core/settingsfile.h"
+#include "settings/settingsfile.h"
 
 #include <QSettings>
 
@@ -38,6 +38,15 @@ QList<NotANumber> valuesThatAreNoNumbers(const QSettings &ini)
 }
 
 } // namespace
+
+DisplayGeometry displayGeometry(const AppSettings &settings)
+{
+    DisplayGeometry display;
+    display.dpi = settings.displayDpi;
+    display.width = settings.displayWidth;
+    display.height = settings.displayHeight;
+    return display;
+}
 
 QString autoSelectToText(AutoSelectMode mode)
 {

@@ -1,8 +1,8 @@
 #include "archivereading.h"
 
-#include "core/folderwalk.h"
-#include "core/imageloading.h"
-#include "core/nameorder.h"
+#include "pictures/folderwalk.h"
+#include "pictures/imageloading.h"
+#include "pictures/nameorder.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "pageencoder.h"
 
-#include "core/jpegcodec.h"
+#include "pictures/jpegcodec.h"
 
 #include <QPainter>
 

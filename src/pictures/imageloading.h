@@ -1,7 +1,7 @@
 #ifndef IMAGELOADING_H
 #define IMAGELOADING_H
 
-#include "core/pixelbudget.h"
+#include "pictures/pixelbudget.h"
 
 #include <QImage>
 #include <QList>

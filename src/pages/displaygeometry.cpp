@@ -21,15 +21,6 @@ constexpr double largestPagePoints = 14400.0;
 
 } // namespace
 
-DisplayGeometry displayGeometry(const AppSettings &settings)
-{
-    DisplayGeometry display;
-    display.dpi = settings.displayDpi;
-    display.width = settings.displayWidth;
-    display.height = settings.displayHeight;
-    return display;
-}
-
 QString displayGeometryProblem(const DisplayGeometry &display)
 {
     const QString where = tr("Change it under Configure.");

@@ -1,7 +1,7 @@
 #include "imageloading.h"
 
-#include "core/jpegcodec.h"
-#include "core/picturesource.h"
+#include "pictures/jpegcodec.h"
+#include "pictures/picturesource.h"
 
 #include <QBuffer>
 #include <QImageReader>

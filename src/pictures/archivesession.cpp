@@ -1,6 +1,6 @@
 #include "archivesession.h"
 
-#include "core/archivereading.h"
+#include "pictures/archivereading.h"
 
 #include <QHash>
 #include <QMutex>

@@ -1,7 +1,7 @@
 #ifndef PAGEOPTIONS_H
 #define PAGEOPTIONS_H
 
-#include "core/pagetreatments.h"
+#include "pages/pagetreatments.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #ifndef PICTURESOURCE_H
 #define PICTURESOURCE_H
 
-#include "core/archivereading.h"
-#include "core/nameorder.h"
+#include "pictures/archivereading.h"
+#include "pictures/nameorder.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -1,8 +1,6 @@
 #ifndef DISPLAYGEOMETRY_H
 #define DISPLAYGEOMETRY_H
 
-#include "core/appsettings.h"
-
 #include <QSizeF>
 #include <QString>
 
@@ -13,8 +11,6 @@ struct DisplayGeometry
     int width = 768;
     int height = 935;
 };
-
-DisplayGeometry displayGeometry(const AppSettings &settings);
 
 // Empty when a document can be written for this display; otherwise a message for the user that
 // names the impossible setting (zero or negative DPI, width or height, a page of more than 64

@@ -1,10 +1,12 @@
 #ifndef ROTATION_H
 #define ROTATION_H
 
-#include "core/appsettings.h"
-
 #include <QSize>
 #include <QString>
+#include <QtGlobal>
+
+// How pictures that are at least as wide as tall get marked for turning when they are added.
+enum AutoSelectMode : qint32 { NoRotation = 0, RotateLeft = 1, RotateRight = 2 };
 
 // A quarter turn as seen on the page: Left is counter-clockwise, Right is clockwise.
 enum class Turn { None, Left, Right };

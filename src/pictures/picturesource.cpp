@@ -1,6 +1,6 @@
 #include "picturesource.h"
 
-#include "core/imageloading.h"
+#include "pictures/imageloading.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #ifndef BOOKOUTPUT_H
 #define BOOKOUTPUT_H
 
-#include "core/outline.h"
-#include "core/pdfstream.h"
+#include "pdf/outline.h"
+#include "pdf/pdfstream.h"
 
 #include <QList>
 #include <QSize>

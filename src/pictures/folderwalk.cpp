@@ -1,6 +1,6 @@
 #include "folderwalk.h"
 
-#include "core/archivereading.h"
+#include "pictures/archivereading.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,16 +1,15 @@
 #ifndef APPSETTINGS_H
 #define APPSETTINGS_H
 
-#include "core/nameorder.h"
-#include "core/pageoptions.h"
+#include "pages/displaygeometry.h"
+#include "pages/rotation.h"
+#include "pdf/pageoptions.h"
+#include "pictures/nameorder.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QList>
 #include <QString>
-
-// How pictures that are at least as wide as tall get marked for turning when they are added.
-enum AutoSelectMode : qint32 { NoRotation = 0, RotateLeft = 1, RotateRight = 2 };
 
 // The six persistent values of the application, as held by the main window.
 struct AppSettings
@@ -32,6 +31,9 @@ struct AppSettings
     // Documents larger are written in parts ("MaxFileSize", bytes); 0 means no limit.
     qint64 maxFileSize = 0;
 };
+
+// The display the settings describe.
+DisplayGeometry displayGeometry(const AppSettings &settings);
 
 // The texts under which the rule is stored: "RR", "RL", anything else is "NONE".
 QString autoSelectToText(AutoSelectMode mode);

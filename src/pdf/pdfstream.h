@@ -1,7 +1,7 @@
 #ifndef PDFSTREAM_H
 #define PDFSTREAM_H
 
-#include "core/outline.h"
+#include "pdf/outline.h"
 
 #include <QByteArray>
 #include <QDateTime>

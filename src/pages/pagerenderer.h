@@ -1,8 +1,8 @@
 #ifndef PAGERENDERER_H
 #define PAGERENDERER_H
 
-#include "core/pagetreatments.h"
-#include "core/rotation.h"
+#include "pages/pagetreatments.h"
+#include "pages/rotation.h"
 
 #include <QImage>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "pdfstream.h"
 
-#include "core/outline.h"
+#include "pdf/outline.h"
 
 #include <QCoreApplication>
 #include <QIODevice>

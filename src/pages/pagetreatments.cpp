@@ -1,7 +1,7 @@
 #include "pagetreatments.h"
 
-#include "core/imageloading.h"
-#include "core/rotation.h"
+#include "pages/rotation.h"
+#include "pictures/imageloading.h"
 
 #include <QPainter>
 #include <QtMath>

@@ -1,14 +1,14 @@
 #include "pdfwriter.h"
 
-#include "core/archivesession.h"
-#include "core/bookoutput.h"
-#include "core/imageloading.h"
-#include "core/jpegcodec.h"
-#include "core/outline.h"
-#include "core/pageencoder.h"
-#include "core/partfile.h"
-#include "core/pdfstream.h"
-#include "core/picturesource.h"
+#include "pdf/bookoutput.h"
+#include "pdf/outline.h"
+#include "pdf/pageencoder.h"
+#include "pdf/partfile.h"
+#include "pdf/pdfstream.h"
+#include "pictures/archivesession.h"
+#include "pictures/imageloading.h"
+#include "pictures/jpegcodec.h"
+#include "pictures/picturesource.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #ifndef PAGEENCODER_H
 #define PAGEENCODER_H
 
-#include "core/pageoptions.h"
-#include "core/pdfstream.h"
+#include "pdf/pageoptions.h"
+#include "pdf/pdfstream.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
 #include "pagerenderer.h"
 
-#include "core/imageloading.h"
+#include "pictures/imageloading.h"
 
 #include <QTransform>
 

@@ -1,9 +1,9 @@
 #ifndef PDFWRITER_H
 #define PDFWRITER_H
 
-#include "core/displaygeometry.h"
-#include "core/pageoptions.h"
-#include "core/pagerenderer.h"
+#include "pages/displaygeometry.h"
+#include "pages/pagerenderer.h"
+#include "pdf/pageoptions.h"
 
 #include <QList>
 #include <QObject>

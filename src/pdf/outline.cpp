@@ -1,6 +1,6 @@
 #include "outline.h"
 
-#include "core/picturesource.h"
+#include "pictures/picturesource.h"
 
 #include <QDir>
 #include <QFileInfo>

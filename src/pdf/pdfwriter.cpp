@@ -138,7 +138,135 @@ QStringList pathsOf(const QList<PageSource> &pages)
     return paths;
 }
 
+// Why a book cannot be written to `target` (the file its links lead to, empty when they lead
+// nowhere for `linkProblem`); empty when it can.
+QString targetRefusal(const QString &target, const QString &linkProblem)
+{
+    const QFileInfo info(target);
+    if (target.isEmpty())
+        return linkProblem;
+    if (info.isDir())
+        return PdfWriter::tr("it is a folder");
+    if (info.exists() && !info.isFile())
+        return PdfWriter::tr("it is not a regular file");
+    // Replacing goes by the folder's permissions; a file made read-only is kept, as QSaveFile
+    // keeps it.
+    if (info.exists() && !info.isWritable())
+        return PdfWriter::tr("it is read-only");
+    return QString();
+}
+
+QString notWrittenMessage(const QString &target, const QString &reason)
+{
+    return PdfWriter::tr("Could not write \"%1\": %2.")
+        .arg(QDir::toNativeSeparators(target), reason);
+}
+
+// Viewers that honour it turn the pages of a right-to-left book (manga) the other way.
+QByteArray catalogEntriesFor(const PageOptions &options)
+{
+    return options.treatments.rightToLeft
+        ? QByteArrayLiteral("/ViewerPreferences << /Direction /R2L >>")
+        : QByteArray();
+}
+
 } // namespace
+
+// The pictures of every book in one queue, handed to the workers in order with a bounded number
+// in flight: enough to keep every worker busy while the writer catches up, and no more, so that
+// memory stays the same however long the list is and however many workers there are.
+class PdfWriter::PictureQueue
+{
+public:
+    PictureQueue(const QList<PdfBook> &books, const QSize &display, const PageOptions &options,
+        int threadCount, const std::atomic_bool &cancelRequested) :
+        books(books),
+        display(display),
+        options(options),
+        cancelRequested(cancelRequested),
+        skipped(books.size(), false)
+    {
+        for (qsizetype book = 0; book < books.size(); ++book) {
+            for (qsizetype index = 0; index < books.at(book).pages.size(); ++index)
+                pictures.append({ book, index });
+        }
+        const int workers = threadCount > 0 ? threadCount : QThread::idealThreadCount();
+        // One thread means this one: each picture is made into pages right before they are
+        // written.
+        serial = workers <= 1;
+        pool.setMaxThreadCount(qMax(1, workers));
+        constexpr qsizetype mostInFlight = 32;
+        maxInFlight = serial ? 1 : qMin<qsizetype>(2 * workers, mostInFlight);
+    }
+
+    // Workers still running finish their picture without starting another.
+    ~PictureQueue()
+    {
+        abandoned = true;
+        pool.waitForDone();
+    }
+
+    qsizetype size() const
+    {
+        return pictures.size();
+    }
+
+    // Pictures of a book that cannot be written are not prepared.
+    void skipBook(qsizetype book)
+    {
+        skipped[book] = true;
+    }
+
+    void prepareMore()
+    {
+        while (next < pictures.size() && qsizetype(inFlight.size()) < maxInFlight) {
+            const Picture picture = pictures.at(next++);
+            if (skipped.at(picture.book)) {
+                inFlight.push_back(QtFuture::makeReadyFuture(PictureResult()));
+                continue;
+            }
+            const PageSource source = books.at(picture.book).pages.at(picture.index);
+            if (serial) {
+                inFlight.push_back(QtFuture::makeReadyFuture(makePages(source, display, options)));
+                continue;
+            }
+            inFlight.push_back(QtConcurrent::run(&pool, [this, source] {
+                if (cancelRequested || abandoned)
+                    return PictureResult();
+                return makePages(source, display, options);
+            }));
+        }
+    }
+
+    // Waits for the next picture's pages and hands out another picture.
+    PictureResult take()
+    {
+        const PictureResult picture = inFlight.front().result();
+        inFlight.pop_front();
+        prepareMore();
+        return picture;
+    }
+
+private:
+    struct Picture
+    {
+        qsizetype book;
+        qsizetype index;
+    };
+
+    const QList<PdfBook> &books;
+    const QSize display;
+    const PageOptions options;
+    const std::atomic_bool &cancelRequested;
+    std::atomic_bool abandoned { false };
+    QList<Picture> pictures;
+    QList<bool> skipped;
+    bool serial = false;
+    qsizetype maxInFlight = 1;
+    qsizetype next = 0;
+    std::deque<QFuture<PictureResult>> inFlight;
+    QThreadPool pool;
+};
 
 PdfWriter::PdfWriter(QObject *parent) : QObject(parent) { }
 
@@ -227,140 +355,26 @@ QList<PdfWriter::BookReport> PdfWriter::writeBooks(
         fail(problem);
         return reports;
     }
-    const QSize displaySize(display.width, display.height);
 
     // One pool and one queue of pictures for all books: the workers go on to the next book's
     // pictures while the last pages of one are written and its file is put in place.
-    struct Picture
-    {
-        qsizetype book;
-        qsizetype index;
-    };
-    QList<Picture> queue;
-    for (qsizetype book = 0; book < books.size(); ++book) {
-        for (qsizetype index = 0; index < books.at(book).pages.size(); ++index)
-            queue.append({ book, index });
-    }
-
-    std::atomic_bool abandoned { false };
-    QThreadPool pool;
-    const int workers = threadCount > 0 ? threadCount : QThread::idealThreadCount();
-    // One thread means this one: each picture is made into pages right before they are written.
-    const bool serial = workers <= 1;
-    pool.setMaxThreadCount(qMax(1, workers));
-    // Enough pictures in hand to keep every worker busy while the writer catches up, and no more:
-    // memory stays the same however long the list is, and however many workers there are.
-    constexpr qsizetype mostInFlight = 32;
-    const qsizetype maxInFlight = serial ? 1 : qMin<qsizetype>(2 * workers, mostInFlight);
-    std::deque<QFuture<PictureResult>> inFlight;
-    qsizetype nextToPrepare = 0;
-    // Pictures of a book that cannot be written are not prepared.
-    QList<bool> skipBook(books.size(), false);
-    auto prepareMore = [&] {
-        while (nextToPrepare < queue.size() && qsizetype(inFlight.size()) < maxInFlight) {
-            const Picture picture = queue.at(nextToPrepare++);
-            if (skipBook.at(picture.book)) {
-                inFlight.push_back(QtFuture::makeReadyFuture(PictureResult()));
-                continue;
-            }
-            const PageSource source = books.at(picture.book).pages.at(picture.index);
-            if (serial) {
-                inFlight.push_back(
-                    QtFuture::makeReadyFuture(makePages(source, displaySize, options)));
-                continue;
-            }
-            inFlight.push_back(
-                QtConcurrent::run(&pool, [this, &abandoned, source, displaySize, options] {
-                    if (cancelRequested || abandoned)
-                        return PictureResult();
-                    return makePages(source, displaySize, options);
-                }));
-        }
-    };
-
-    // Viewers that honour it turn the pages of a right-to-left book (manga) the other way.
-    const QByteArray catalogEntries = options.treatments.rightToLeft
-        ? QByteArrayLiteral("/ViewerPreferences << /Direction /R2L >>")
-        : QByteArray();
+    PictureQueue pictures(
+        books, QSize(display.width, display.height), options, threadCount, cancelRequested);
     // A picture may give more pages than one; the total grows as they are found.
-    int total = int(queue.size());
-    int done = 0;
+    PageCount count { 0, int(pictures.size()) };
+    const QByteArray catalogEntries = catalogEntriesFor(options);
     bool cancelled = false;
     // Memory the writer cannot get ends the run; the workers' own shortage only costs a page.
     bool outOfMemory = false;
     qsizetype bookIndex = 0;
     try {
-        prepareMore();
+        pictures.prepareMore();
         for (; bookIndex < books.size(); ++bookIndex) {
-            const PdfBook &book = books.at(bookIndex);
             BookReport report;
-            auto cannotWrite = [&](const QString &reason) {
-                report.result = Result::Failed;
-                report.error = tr("Could not write \"%1\": %2.")
-                                   .arg(QDir::toNativeSeparators(book.target), reason);
-                emit failed(report.error);
-            };
-
-            QString reason;
-            // Links are followed to the file they lead to, which is replaced; the links stay.
-            const QString target = writeTargetOf(book.target, &reason);
-            const QFileInfo targetInfo(target);
-            if (target.isEmpty())
-                cannotWrite(reason);
-            else if (targetInfo.isDir())
-                cannotWrite(tr("it is a folder"));
-            else if (targetInfo.exists() && !targetInfo.isFile())
-                cannotWrite(tr("it is not a regular file"));
-            // Replacing goes by the folder's permissions; a file made read-only is kept, as
-            // QSaveFile keeps it.
-            else if (targetInfo.exists() && !targetInfo.isWritable())
-                cannotWrite(tr("it is read-only"));
-
-            BookOutput output(target, displaySize, display.dpi,
-                documentInfo(book.target, book.title, documentAuthor), catalogEntries,
-                holderOutline(pathsOf(book.pages)), maxFileSize);
-            if (report.result == Result::Written && !output.begin())
-                cannotWrite(output.errorString());
-            if (report.result == Result::Failed) {
-                skipBook[bookIndex] = true;
-                total -= int(book.pages.size());
-            }
-
-            for (qsizetype index = 0; index < book.pages.size(); ++index) {
-                if (cancelRequested) {
-                    cancelled = true;
-                    break;
-                }
-                const PictureResult picture = inFlight.front().result();
-                inFlight.pop_front();
-                prepareMore();
-                if (report.result == Result::Failed)
-                    continue;
-                if (cancelRequested) {
-                    cancelled = true;
-                    break;
-                }
-                if (!picture.readable)
-                    report.unreadable.append(book.pages.at(index).path);
-                total += int(picture.pages.size()) - 1;
-                if (!output.appendPicture(picture.pages)) {
-                    cannotWrite(output.errorString());
-                    skipBook[bookIndex] = true;
-                    continue;
-                }
-                for (qsizetype page = 0; page < picture.pages.size(); ++page)
-                    emit pageWritten(++done, total);
-            }
-            if (cancelled)
+            if (!writeBook(books.at(bookIndex), bookIndex, display, catalogEntries, pictures, count,
+                    report)) {
+                cancelled = true;
                 break;
-            if (report.result == Result::Written) {
-                if (output.finish()) {
-                    report.files = output.fileNames();
-                    report.pages = output.pageCount();
-                    report.oversizedPages = output.oversizedPages();
-                } else {
-                    cannotWrite(output.errorString());
-                }
             }
             reports.append(report);
             emit bookFinished(int(bookIndex));
@@ -368,28 +382,89 @@ QList<PdfWriter::BookReport> PdfWriter::writeBooks(
     } catch (const std::bad_alloc &) {
         outOfMemory = true;
     }
-    abandoned = true;
-    pool.waitForDone();
 
-    if (outOfMemory) {
-        // The book being written and those after it are not written; their part files are gone
-        // with the book's output.
-        for (qsizetype book = reports.size(); book < books.size(); ++book) {
-            BookReport report;
-            report.result = Result::Failed;
-            report.error = tr("Could not write \"%1\": %2.")
-                               .arg(QDir::toNativeSeparators(books.at(book).target),
-                                   tr("there is not enough memory"));
-            if (book == bookIndex)
-                emit failed(report.error);
-            reports.append(report);
-            emit bookFinished(int(book));
-        }
-    } else if (cancelled) {
-        BookReport report;
-        report.result = Result::Cancelled;
-        while (reports.size() < books.size())
-            reports.append(report);
-    }
+    if (outOfMemory)
+        reportNotWrittenFrom(books, bookIndex);
+    else if (cancelled)
+        reportCancelledFrom(books.size());
     return reports;
+}
+
+bool PdfWriter::writeBook(const PdfBook &book, qsizetype bookIndex, const DisplayGeometry &display,
+    const QByteArray &catalogEntries, PictureQueue &pictures, PageCount &count, BookReport &report)
+{
+    auto cannotWrite = [&](const QString &reason) {
+        report.result = Result::Failed;
+        report.error = notWrittenMessage(book.target, reason);
+        emit failed(report.error);
+    };
+
+    QString reason;
+    // Links are followed to the file they lead to, which is replaced; the links stay.
+    const QString target = writeTargetOf(book.target, &reason);
+    const QString refusal = targetRefusal(target, reason);
+    if (!refusal.isEmpty())
+        cannotWrite(refusal);
+    BookOutput output(target, QSize(display.width, display.height), display.dpi,
+        documentInfo(book.target, book.title, documentAuthor), catalogEntries,
+        holderOutline(pathsOf(book.pages)), maxFileSize);
+    if (report.result == Result::Written && !output.begin())
+        cannotWrite(output.errorString());
+    if (report.result == Result::Failed) {
+        pictures.skipBook(bookIndex);
+        count.total -= int(book.pages.size());
+    }
+
+    for (qsizetype index = 0; index < book.pages.size(); ++index) {
+        if (cancelRequested)
+            return false;
+        const PictureResult picture = pictures.take();
+        if (report.result == Result::Failed)
+            continue;
+        if (cancelRequested)
+            return false;
+        if (!picture.readable)
+            report.unreadable.append(book.pages.at(index).path);
+        count.total += int(picture.pages.size()) - 1;
+        if (!output.appendPicture(picture.pages)) {
+            cannotWrite(output.errorString());
+            pictures.skipBook(bookIndex);
+            continue;
+        }
+        for (qsizetype page = 0; page < picture.pages.size(); ++page)
+            emit pageWritten(++count.done, count.total);
+    }
+    if (report.result == Result::Written) {
+        if (output.finish()) {
+            report.files = output.fileNames();
+            report.pages = output.pageCount();
+            report.oversizedPages = output.oversizedPages();
+        } else {
+            cannotWrite(output.errorString());
+        }
+    }
+    return true;
+}
+
+// The book being written and those after it are not written; their part files are gone with the
+// book's output.
+void PdfWriter::reportNotWrittenFrom(const QList<PdfBook> &books, qsizetype failedBook)
+{
+    for (qsizetype book = reports.size(); book < books.size(); ++book) {
+        BookReport report;
+        report.result = Result::Failed;
+        report.error = notWrittenMessage(books.at(book).target, tr("there is not enough memory"));
+        if (book == failedBook)
+            emit failed(report.error);
+        reports.append(report);
+        emit bookFinished(int(book));
+    }
+}
+
+void PdfWriter::reportCancelledFrom(qsizetype bookCount)
+{
+    BookReport report;
+    report.result = Result::Cancelled;
+    while (reports.size() < bookCount)
+        reports.append(report);
 }

@@ -87,7 +87,20 @@ signals:
     void bookFinished(int book);
 
 private:
+    class PictureQueue;
+    struct PageCount
+    {
+        int done;
+        int total;
+    };
+
     Result fail(const QString &message);
+    // Writes one book of a run; false when the run was cancelled during it.
+    bool writeBook(const PdfBook &book, qsizetype bookIndex, const DisplayGeometry &display,
+        const QByteArray &catalogEntries, PictureQueue &pictures, PageCount &count,
+        BookReport &report);
+    void reportNotWrittenFrom(const QList<PdfBook> &books, qsizetype failedBook);
+    void reportCancelledFrom(qsizetype bookCount);
 
     int threadCount = 0;
     QString documentTitle;

@@ -61,6 +61,111 @@ bool standardErrorIsTerminal()
 #endif
 }
 
+// Names that are not valid UTF-8 cannot be written or read through Qt: the output is refused
+// and so is each such input, named. True when the run may go on.
+bool namesRoundTrip(int argc, char *argv[], const CliOptions &options)
+{
+    // Qt has taken its own options out of argv by now: what is left is what arguments() holds.
+    // "--output=NAME" and "-oNAME" hold the name at their end.
+    const QStringList garbled = garbledArguments(argc, argv);
+    const auto isGarbled = [&garbled](const QString &value) {
+        return std::any_of(garbled.cbegin(), garbled.cend(),
+            [&value](const QString &argument) { return argument.endsWith(value); });
+    };
+    if (isGarbled(options.output)) {
+        printTo(stderr,
+            QStringLiteral("paginor-cli: the output name \"%1\" is not valid UTF-8; no file of "
+                           "exactly that name can be written.\n")
+                .arg(options.output));
+        return false;
+    }
+    bool inputGarbled = false;
+    for (const QString &input : std::as_const(options.inputs)) {
+        if (isGarbled(input)) {
+            printTo(stderr,
+                QStringLiteral("paginor-cli: the input name \"%1\" is not valid UTF-8; it "
+                               "cannot be read.\n")
+                    .arg(input));
+            inputGarbled = true;
+        }
+    }
+    return !inputGarbled;
+}
+
+// Names what the writer left out or cut apart, and gives the run's exit status.
+int reportWritten(const PdfWriter &writer, const FoundPictures &found, bool unlistable)
+{
+    // Parts are named, as their names were not asked for.
+    const QStringList files = writer.writtenFiles();
+    if (files.size() > 1) {
+        for (const QString &file : files)
+            printTo(stdout, QDir::toNativeSeparators(file) + QLatin1Char('\n'));
+    }
+    for (const int page : writer.oversizedPages())
+        printTo(stderr,
+            QStringLiteral("paginor-cli: page %1 alone is larger than the size limit; it has a "
+                           "part of its own.\n")
+                .arg(page));
+    const QStringList unreadable = writer.unreadableFiles();
+    for (const QString &path : unreadable)
+        printTo(stderr,
+            QStringLiteral("paginor-cli: could not read \"%1\"; its page is blank.\n")
+                .arg(picturePathForDisplay(path)));
+    return unreadable.isEmpty() && found.refused.isEmpty() && !unlistable ? ExitWritten
+                                                                          : ExitSomeUnreadable;
+}
+
+// One document of all the inputs' pictures.
+int writeOneBook(const CliOptions &options)
+{
+    QStringList missing;
+    QStringList unreadableFolders;
+    QStringList unlistable;
+    const QStringList pictures = collectPictures(options.inputs, options.keepOrder, options.order,
+        &missing, &unreadableFolders, &unlistable);
+    if (!missing.isEmpty()) {
+        for (const QString &input : std::as_const(missing))
+            printTo(stderr, QStringLiteral("paginor-cli: \"%1\" does not exist.\n").arg(input));
+        return ExitUsage;
+    }
+    printTo(stderr, passedOverReport(unreadableFolders, unlistable));
+    const QString outputProblem = outputRefusal(options.output, pictures, options.force);
+    if (!outputProblem.isEmpty()) {
+        printTo(stderr, QStringLiteral("paginor-cli: %1\n").arg(outputProblem));
+        return ExitUsage;
+    }
+
+    // Archives give their pictures here; those refused are named and left out, as in the window.
+    const FoundPictures found = measurePictures(pictures);
+    for (const QString &refusal : found.refused)
+        printTo(stderr, QStringLiteral("paginor-cli: not read: %1\n").arg(refusal));
+    // A blank page in place of a mistyped or empty folder would replace a book for nothing.
+    if (found.paths.isEmpty()) {
+        printTo(stderr, noPicturesReport(options.inputs));
+        return ExitUsage;
+    }
+
+    PdfWriter writer;
+    writer.setThreadCount(options.jobs);
+    writer.setTitle(options.title);
+    writer.setAuthor(options.author);
+    writer.setMaxFileSize(options.maxFileSize);
+    if (!options.quiet && standardErrorIsTerminal())
+        QObject::connect(&writer, &PdfWriter::pageWritten, [](int done, int total) {
+            printTo(stderr, QStringLiteral("\rpage %1 of %2").arg(done).arg(total));
+            if (done == total)
+                printTo(stderr, QStringLiteral("\n"));
+        });
+
+    const PdfWriter::Result result = writer.write(pageSources(found, options.landscapeRule),
+        options.display, options.output, options.pageOptions);
+    if (result != PdfWriter::Result::Written) {
+        printTo(stderr, QStringLiteral("paginor-cli: %1\n").arg(writer.errorString()));
+        return ExitNotWritten;
+    }
+    return reportWritten(writer, found, !unlistable.isEmpty());
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -101,100 +206,12 @@ int main(int argc, char *argv[])
         break;
     }
 
-    // Qt has taken its own options out of argv by now: what is left is what arguments() holds.
-    // "--output=NAME" and "-oNAME" hold the name at their end.
-    const QStringList garbled = garbledArguments(argc, argv);
-    const auto isGarbled = [&garbled](const QString &value) {
-        return std::any_of(garbled.cbegin(), garbled.cend(),
-            [&value](const QString &argument) { return argument.endsWith(value); });
-    };
-    if (isGarbled(options->output)) {
-        printTo(stderr,
-            QStringLiteral("paginor-cli: the output name \"%1\" is not valid UTF-8; no file of "
-                           "exactly that name can be written.\n")
-                .arg(options->output));
-        return ExitUsage;
-    }
-    bool inputGarbled = false;
-    for (const QString &input : std::as_const(options->inputs)) {
-        if (isGarbled(input)) {
-            printTo(stderr,
-                QStringLiteral("paginor-cli: the input name \"%1\" is not valid UTF-8; it "
-                               "cannot be read.\n")
-                    .arg(input));
-            inputGarbled = true;
-        }
-    }
-    if (inputGarbled)
+    if (!namesRoundTrip(argc, argv, *options))
         return ExitUsage;
     if (options->each)
         return runSeries(
             *options, [](const QString &text) { printTo(stdout, text); },
             [](const QString &text) { printTo(stderr, text); },
             !options->quiet && standardErrorIsTerminal());
-
-    QStringList missing;
-    QStringList unreadableFolders;
-    QStringList unlistable;
-    const QStringList pictures = collectPictures(options->inputs, options->keepOrder,
-        options->order, &missing, &unreadableFolders, &unlistable);
-    if (!missing.isEmpty()) {
-        for (const QString &input : std::as_const(missing))
-            printTo(stderr, QStringLiteral("paginor-cli: \"%1\" does not exist.\n").arg(input));
-        return ExitUsage;
-    }
-    printTo(stderr, passedOverReport(unreadableFolders, unlistable));
-    const QString outputProblem = outputRefusal(options->output, pictures, options->force);
-    if (!outputProblem.isEmpty()) {
-        printTo(stderr, QStringLiteral("paginor-cli: %1\n").arg(outputProblem));
-        return ExitUsage;
-    }
-
-    // Archives give their pictures here; those refused are named and left out, as in the window.
-    const FoundPictures found = measurePictures(pictures);
-    for (const QString &refusal : found.refused)
-        printTo(stderr, QStringLiteral("paginor-cli: not read: %1\n").arg(refusal));
-    // A blank page in place of a mistyped or empty folder would replace a book for nothing.
-    if (found.paths.isEmpty()) {
-        printTo(stderr, noPicturesReport(options->inputs));
-        return ExitUsage;
-    }
-
-    PdfWriter writer;
-    writer.setThreadCount(options->jobs);
-    writer.setTitle(options->title);
-    writer.setAuthor(options->author);
-    writer.setMaxFileSize(options->maxFileSize);
-    if (!options->quiet && standardErrorIsTerminal())
-        QObject::connect(&writer, &PdfWriter::pageWritten, [](int done, int total) {
-            printTo(stderr, QStringLiteral("\rpage %1 of %2").arg(done).arg(total));
-            if (done == total)
-                printTo(stderr, QStringLiteral("\n"));
-        });
-
-    const PdfWriter::Result result = writer.write(pageSources(found, options->landscapeRule),
-        options->display, options->output, options->pageOptions);
-    if (result != PdfWriter::Result::Written) {
-        printTo(stderr, QStringLiteral("paginor-cli: %1\n").arg(writer.errorString()));
-        return ExitNotWritten;
-    }
-    // Parts are named, as their names were not asked for.
-    const QStringList files = writer.writtenFiles();
-    if (files.size() > 1) {
-        for (const QString &file : files)
-            printTo(stdout, QDir::toNativeSeparators(file) + QLatin1Char('\n'));
-    }
-    for (const int page : writer.oversizedPages())
-        printTo(stderr,
-            QStringLiteral("paginor-cli: page %1 alone is larger than the size limit; it has a "
-                           "part of its own.\n")
-                .arg(page));
-    const QStringList unreadable = writer.unreadableFiles();
-    for (const QString &path : unreadable)
-        printTo(stderr,
-            QStringLiteral("paginor-cli: could not read \"%1\"; its page is blank.\n")
-                .arg(picturePathForDisplay(path)));
-    return unreadable.isEmpty() && found.refused.isEmpty() && unlistable.isEmpty()
-        ? ExitWritten
-        : ExitSomeUnreadable;
+    return writeOneBook(*options);
 }

@@ -112,8 +112,91 @@ QList<SeriesBook> seriesBooks(const QStringList &inputs, QStringList *missing)
     return books;
 }
 
-int runSeries(const CliOptions &options, const std::function<void(const QString &)> &printOut,
-    const std::function<void(const QString &)> &printError, bool showProgress)
+namespace {
+
+using Print = std::function<void(const QString &)>;
+
+// The books that will be written, the pictures refused in each, and the exit status so far.
+struct PlannedBooks
+{
+    QList<PdfWriter::PdfBook> books;
+    QList<bool> refusals;
+    int status = ExitWritten;
+};
+
+// Collects each book's pictures and checks its target; books skipped or refused are named on
+// standard output here.
+PlannedBooks planBooks(const QList<SeriesBook> &found, const CliOptions &options,
+    const QDir &outputFolder, const Print &printOut, const Print &printError)
+{
+    PlannedBooks planned;
+    for (const SeriesBook &book : found) {
+        const QString target = outputFolder.absoluteFilePath(book.name + QStringLiteral(".pdf"));
+        const QString shown = QFileInfo(target).fileName();
+        if (options.skipExisting && bookExists(target)) {
+            printOut(QStringLiteral("%1: skipped, it exists\n").arg(shown));
+            continue;
+        }
+        QStringList gone;
+        QStringList unreadableFolders;
+        QStringList unlistable;
+        const QStringList files = collectPictures(
+            book.inputs, options.keepOrder, options.order, &gone, &unreadableFolders, &unlistable);
+        printError(passedOverReport(unreadableFolders, unlistable));
+        if (!unlistable.isEmpty())
+            planned.status = worseExitStatus(planned.status, ExitSomeUnreadable);
+        // The same guards as for a single document: no input is replaced, nor a file that is
+        // no PDF without --force.
+        const QString problem = outputRefusal(target, files, options.force);
+        if (!problem.isEmpty()) {
+            printError(QStringLiteral("paginor-cli: %1\n").arg(problem));
+            printOut(QStringLiteral("%1: not written\n").arg(shown));
+            planned.status = worseExitStatus(planned.status, ExitUsage);
+            continue;
+        }
+        const FoundPictures pictures = measurePictures(files);
+        for (const QString &refusal : pictures.refused)
+            printError(QStringLiteral("paginor-cli: not read: %1\n").arg(refusal));
+        if (pictures.paths.isEmpty()) {
+            printOut(QStringLiteral("%1: no pictures, not written\n").arg(shown));
+            if (!pictures.refused.isEmpty())
+                planned.status = worseExitStatus(planned.status, ExitSomeUnreadable);
+            continue;
+        }
+        planned.books.append({ pageSources(pictures, options.landscapeRule), target, book.name });
+        planned.refusals.append(!pictures.refused.isEmpty());
+    }
+    return planned;
+}
+
+// What became of a written book: its unreadable pictures and oversized pages on standard error,
+// its line on standard output.
+void reportWrittenBook(const PdfWriter::BookReport &report, const QString &shown,
+    const Print &printOut, const Print &printError)
+{
+    for (const QString &path : report.unreadable)
+        printError(QStringLiteral("paginor-cli: could not read \"%1\"; its page is blank.\n")
+                       .arg(picturePathForDisplay(path)));
+    for (const int page : report.oversizedPages)
+        printError(QStringLiteral("paginor-cli: %1: page %2 alone is larger than the size "
+                                  "limit; it has a part of its own.\n")
+                       .arg(shown)
+                       .arg(page));
+    QString line = QStringLiteral("%1: %2 %3")
+                       .arg(shown)
+                       .arg(report.pages)
+                       .arg(report.pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"));
+    if (report.files.size() > 1)
+        line += QStringLiteral(" in %1 parts").arg(report.files.size());
+    if (!report.unreadable.isEmpty())
+        line += QStringLiteral(", %1 unreadable").arg(report.unreadable.size());
+    printOut(line + QLatin1Char('\n'));
+}
+
+} // namespace
+
+int runSeries(
+    const CliOptions &options, const Print &printOut, const Print &printError, bool showProgress)
 {
     QStringList missing;
     const QList<SeriesBook> found = seriesBooks(options.inputs, &missing);
@@ -134,46 +217,8 @@ int runSeries(const CliOptions &options, const std::function<void(const QString 
         return ExitNotWritten;
     }
 
-    int status = ExitWritten;
-    QList<PdfWriter::PdfBook> books;
-    QList<bool> refusals;
-    for (const SeriesBook &book : found) {
-        const QString target = outputFolder.absoluteFilePath(book.name + QStringLiteral(".pdf"));
-        const QString shown = QFileInfo(target).fileName();
-        if (options.skipExisting && bookExists(target)) {
-            printOut(QStringLiteral("%1: skipped, it exists\n").arg(shown));
-            continue;
-        }
-        QStringList gone;
-        QStringList unreadableFolders;
-        QStringList unlistable;
-        const QStringList files = collectPictures(
-            book.inputs, options.keepOrder, options.order, &gone, &unreadableFolders, &unlistable);
-        printError(passedOverReport(unreadableFolders, unlistable));
-        if (!unlistable.isEmpty())
-            status = worseExitStatus(status, ExitSomeUnreadable);
-        // The same guards as for a single document: no input is replaced, nor a file that is
-        // no PDF without --force.
-        const QString problem = outputRefusal(target, files, options.force);
-        if (!problem.isEmpty()) {
-            printError(QStringLiteral("paginor-cli: %1\n").arg(problem));
-            printOut(QStringLiteral("%1: not written\n").arg(shown));
-            status = worseExitStatus(status, ExitUsage);
-            continue;
-        }
-        const FoundPictures pictures = measurePictures(files);
-        for (const QString &refusal : pictures.refused)
-            printError(QStringLiteral("paginor-cli: not read: %1\n").arg(refusal));
-        if (pictures.paths.isEmpty()) {
-            printOut(QStringLiteral("%1: no pictures, not written\n").arg(shown));
-            if (!pictures.refused.isEmpty())
-                status = worseExitStatus(status, ExitSomeUnreadable);
-            continue;
-        }
-        books.append({ pageSources(pictures, options.landscapeRule), target, book.name });
-        refusals.append(!pictures.refused.isEmpty());
-    }
-
+    const PlannedBooks planned = planBooks(found, options, outputFolder, printOut, printError);
+    int status = planned.status;
     PdfWriter writer;
     writer.setThreadCount(options.jobs);
     writer.setAuthor(options.author);
@@ -184,37 +229,20 @@ int runSeries(const CliOptions &options, const std::function<void(const QString 
         });
     QObject::connect(&writer, &PdfWriter::bookFinished, [&](int index) {
         const PdfWriter::BookReport report = writer.bookReports().at(index);
-        const QString shown = QFileInfo(books.at(index).target).fileName();
+        const QString shown = QFileInfo(planned.books.at(index).target).fileName();
         if (showProgress)
             printError(QStringLiteral("\n"));
-        status = worseExitStatus(status, bookStatus(report, refusals.at(index)));
+        status = worseExitStatus(status, bookStatus(report, planned.refusals.at(index)));
         if (report.result != PdfWriter::Result::Written) {
             printError(QStringLiteral("paginor-cli: %1\n").arg(report.error));
             printOut(QStringLiteral("%1: not written\n").arg(shown));
             return;
         }
-        for (const QString &path : report.unreadable)
-            printError(QStringLiteral("paginor-cli: could not read \"%1\"; its page is blank.\n")
-                           .arg(picturePathForDisplay(path)));
-        for (const int page : report.oversizedPages)
-            printError(QStringLiteral("paginor-cli: %1: page %2 alone is larger than the size "
-                                      "limit; it has a part of its own.\n")
-                           .arg(shown)
-                           .arg(page));
-        QString line
-            = QStringLiteral("%1: %2 %3")
-                  .arg(shown)
-                  .arg(report.pages)
-                  .arg(report.pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"));
-        if (report.files.size() > 1)
-            line += QStringLiteral(" in %1 parts").arg(report.files.size());
-        if (!report.unreadable.isEmpty())
-            line += QStringLiteral(", %1 unreadable").arg(report.unreadable.size());
-        printOut(line + QLatin1Char('\n'));
+        reportWrittenBook(report, shown, printOut, printError);
     });
     const QList<PdfWriter::BookReport> reports
-        = writer.writeBooks(books, options.display, options.pageOptions);
-    if (reports.size() < books.size() && !writer.errorString().isEmpty()) {
+        = writer.writeBooks(planned.books, options.display, options.pageOptions);
+    if (reports.size() < planned.books.size() && !writer.errorString().isEmpty()) {
         printError(QStringLiteral("paginor-cli: %1\n").arg(writer.errorString()));
         return ExitNotWritten;
     }

@@ -2,13 +2,10 @@
 
 #include "pdf/bookoutput.h"
 #include "pdf/outline.h"
-#include "pdf/pageencoder.h"
 #include "pdf/partfile.h"
 #include "pdf/pdfstream.h"
+#include "pdf/picturepages.h"
 #include "pictures/archivesession.h"
-#include "pictures/imageloading.h"
-#include "pictures/jpegcodec.h"
-#include "pictures/picturesource.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -16,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
-#include <QImageReader>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -24,99 +20,6 @@
 #include <deque>
 
 namespace {
-
-// What the workers make of one picture: its pages, encoded (a picture that cannot be read gives
-// one blank page).
-struct PictureResult
-{
-    QList<EncodedPage> pages;
-    bool readable = false;
-};
-
-// A gray JPEG that already has its fitted size and is not turned goes into the document as it
-// is: decoding and encoding it again would only cost time and quality. Null otherwise.
-EncodedPage untouchedJpeg(const PageSource &source, const QSize &display)
-{
-    // A member of an archive would have to be read out here and again for the page when it does
-    // not qualify; in a solid archive that second read starts over from its first entry.
-    if (source.turn != Turn::None || parseMemberReference(source.path))
-        return EncodedPage();
-    PictureReader picture(source.path);
-    QImageReader &reader = picture.reader();
-    const QSize size = reader.size();
-    // A picture turned by its EXIF orientation would stand sideways: PDF readers ignore the tag.
-    if (reader.format() != "jpeg" || reader.imageFormat() != QImage::Format_Grayscale8
-        || reader.transformation() != QImageIOHandler::TransformationNone || size.isEmpty()
-        || fittedSize(size, display) != size)
-        return EncodedPage();
-    EncodedPage page;
-    page.data = picture.encodedBytes();
-    const JpegHeader header = readJpegHeader(page.data);
-    if (header.components != 1 || header.size != size)
-        return EncodedPage();
-    page.filter = EncodedPage::Filter::Dct;
-    page.pixels = size;
-    page.position = pagePlacement(display, size);
-    return page;
-}
-
-// True when the treatments may change a picture's pixels or split it.
-bool changesPixels(const PageTreatments &treatments)
-{
-    return treatments.splitSpreads != SpreadSplit::Off || treatments.trimMargins
-        || treatments.autoContrast || treatments.gamma != 1.0 || !treatments.enlarge;
-}
-
-// The page's pixels as stored: gray unless colour is kept, then the tone curve of its own levels.
-QImage finishedPixels(const QImage &image, const PageTreatments &treatments)
-{
-    QImage pixels = treatments.colour ? flattenedRgb(image) : flattenedGray(image);
-    if (treatments.autoContrast || treatments.gamma != 1.0)
-        applyToneCurve(
-            pixels, toneCurve(grayHistogram(pixels), treatments.autoContrast, treatments.gamma));
-    return pixels;
-}
-
-PictureResult preparedPictureResult(
-    const PageSource &source, const QSize &display, const PageOptions &options)
-{
-    PictureResult result;
-    if (options.encoding == PageEncoding::Jpeg && !changesPixels(options.treatments)) {
-        const EncodedPage asItIs = untouchedJpeg(source, display);
-        if (!asItIs.isBlank()) {
-            result.readable = true;
-            result.pages.append(asItIs);
-            return result;
-        }
-    }
-    const QList<PreparedPage> prepared = preparePages(source, display, options.treatments);
-    result.readable = prepared.constFirst().readable;
-    for (const PreparedPage &page : prepared) {
-        // A picture operation that finds no memory gives a null image.
-        const QImage pixels
-            = page.image.isNull() ? QImage() : finishedPixels(page.image, options.treatments);
-        if (pixels.isNull()) {
-            result.readable = false;
-            result.pages.append(EncodedPage());
-        } else {
-            result.pages.append(encodePage(pixels, page.position, options));
-        }
-    }
-    return result;
-}
-
-// The picture's pages, or one blank page for a picture that could not be read or whose pages
-// found no memory: it is named as unreadable, and the run goes on with the next.
-PictureResult makePages(const PageSource &source, const QSize &display, const PageOptions &options)
-{
-    try {
-        return preparedPictureResult(source, display, options);
-    } catch (const std::bad_alloc &) {
-        PictureResult unreadable;
-        unreadable.pages.append(EncodedPage());
-        return unreadable;
-    }
-}
 
 DocumentInfo documentInfo(const QString &targetPath, const QString &title, const QString &author)
 {
@@ -222,26 +125,27 @@ public:
         while (next < pictures.size() && qsizetype(inFlight.size()) < maxInFlight) {
             const Picture picture = pictures.at(next++);
             if (skipped.at(picture.book)) {
-                inFlight.push_back(QtFuture::makeReadyFuture(PictureResult()));
+                inFlight.push_back(QtFuture::makeReadyFuture(PicturePages()));
                 continue;
             }
             const PageSource source = books.at(picture.book).pages.at(picture.index);
             if (serial) {
-                inFlight.push_back(QtFuture::makeReadyFuture(makePages(source, display, options)));
+                inFlight.push_back(
+                    QtFuture::makeReadyFuture(makePicturePages(source, display, options)));
                 continue;
             }
             inFlight.push_back(QtConcurrent::run(&pool, [this, source] {
                 if (cancelRequested || abandoned)
-                    return PictureResult();
-                return makePages(source, display, options);
+                    return PicturePages();
+                return makePicturePages(source, display, options);
             }));
         }
     }
 
     // Waits for the next picture's pages and hands out another picture.
-    PictureResult take()
+    PicturePages take()
     {
-        const PictureResult picture = inFlight.front().result();
+        const PicturePages picture = inFlight.front().result();
         inFlight.pop_front();
         prepareMore();
         return picture;
@@ -264,7 +168,7 @@ private:
     bool serial = false;
     qsizetype maxInFlight = 1;
     qsizetype next = 0;
-    std::deque<QFuture<PictureResult>> inFlight;
+    std::deque<QFuture<PicturePages>> inFlight;
     QThreadPool pool;
 };
 
@@ -418,7 +322,7 @@ bool PdfWriter::writeBook(const PdfBook &book, qsizetype bookIndex, const Displa
     for (qsizetype index = 0; index < book.pages.size(); ++index) {
         if (cancelRequested)
             return false;
-        const PictureResult picture = pictures.take();
+        const PicturePages picture = pictures.take();
         if (report.result == Result::Failed)
             continue;
         if (cancelRequested)

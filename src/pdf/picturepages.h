@@ -1,0 +1,25 @@
+#ifndef PICTUREPAGES_H
+#define PICTUREPAGES_H
+
+#include "pages/pagerenderer.h"
+#include "pdf/pageencoder.h"
+#include "pdf/pageoptions.h"
+
+#include <QList>
+#include <QSize>
+
+// What the workers make of one picture: its pages, encoded (a picture that cannot be read gives
+// one blank page).
+struct PicturePages
+{
+    QList<EncodedPage> pages;
+    bool readable = false;
+};
+
+// The picture's pages as they go into the document: decoded, turned, treated, fitted to `display`,
+// made gray (or kept in colour) and encoded. A picture that could not be read, or whose pages
+// found no memory, gives one blank page and is not readable; the run goes on with the next.
+PicturePages makePicturePages(
+    const PageSource &source, const QSize &display, const PageOptions &options);
+
+#endif

@@ -107,7 +107,7 @@ private:
     // The PDF run or folder search under way, if any.
     WindowJob *currentJob = nullptr;
 
-    // Open Folder's walk of the folder tree; empty means walkFolder (core/folderwalk.h). Tests
+    // Open Folder's walk of the folder tree; empty means walkFolder (pictures/folderwalk.h). Tests
     // put a walk of their own here to hold it at will and so reach its progress dialog.
     friend class TestImageList;
     friend class TestWindowRun;

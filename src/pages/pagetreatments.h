@@ -1,6 +1,8 @@
 #ifndef PAGETREATMENTS_H
 #define PAGETREATMENTS_H
 
+#include "pages/rotation.h"
+
 #include <QImage>
 #include <QList>
 #include <QRect>
@@ -8,9 +10,6 @@
 #include <QString>
 
 #include <array>
-
-// Declared in core/rotation.h, which needs the settings record that holds PageTreatments.
-enum class Turn;
 
 // Whether a landscape picture becomes two pages, and which of its halves is read first.
 enum class SpreadSplit { Off, LeftToRight, RightToLeft };

@@ -22,7 +22,7 @@ void setUpImageReading();
 // turned upright by its EXIF orientation (a photo stored 4000 x 3000 and tagged to be turned a
 // quarter is 3000 x 4000).
 // A file that the image readers cannot read gives QSize(0, 0).
-// `path` may be a member reference (core/picturesource.h), as everywhere a picture is read.
+// `path` may be a member reference (pictures/picturesource.h), as everywhere a picture is read.
 QSize imageSize(const QString &path);
 // The size of the picture whose file (or its start, up to its header) `bytes` holds.
 QSize imageSize(const QByteArray &bytes);

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix, validates the desktop entry and the AppStream
 # metadata where the validators are installed, and runs the installed paginor-cli from
 # another folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Comic book archives as users add them: rows in the window, the kept list, paginor-cli, and the
 // hostile archives through both.
 #include "archivefixtures.h"

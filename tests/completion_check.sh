@@ -19,8 +19,12 @@ completes()
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     COMPREPLY=()
     _paginor_cli
-    local replies
-    replies=$(printf '%s|' "${COMPREPLY[@]}")
+    # In any order: files come as the folder lists them.
+    local replies=
+    if [ ${#COMPREPLY[@]} -gt 0 ]; then
+        replies=$(printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | tr '\n' '|')
+    fi
+    expected=$(tr '|' '\n' <<<"$expected" | sed '/^$/d' | LC_ALL=C sort | tr '\n' '|')
     if [ "$replies" != "$expected" ]; then
         echo "for '${COMP_WORDS[*]}': got '$replies', expected '$expected'"
         failed=1

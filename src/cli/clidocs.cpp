@@ -80,7 +80,7 @@ QString optionsSection()
             if (!option.clearHelp.isEmpty())
                 help += QStringLiteral(" %1: %2").arg(option.negativeForm(), option.clearHelp);
             if (!option.settingsKey.isEmpty())
-                help += QStringLiteral(" Stands for the setting %1 for this run.")
+                help += QStringLiteral(" Overrides %1 of the settings file for this run.")
                             .arg(option.settingsKey);
             page += roff(help) + QLatin1Char('\n');
         }
@@ -138,6 +138,8 @@ QString header(
     return QLatin1String(generatedNote)
         + QStringLiteral(".TH %1 1 \"%2\" \"Paginor %3\" \"User Commands\"\n")
               .arg(name.toUpper(), date, version)
+        // No hyphens put into option names and keys where lines break.
+        + QStringLiteral(".nh\n.ad l\n")
         + QStringLiteral(".SH NAME\n%1 \\- %2\n").arg(roff(name), roff(summary));
 }
 
@@ -199,10 +201,10 @@ QString cliManPage(const QString &version, const QString &date)
         const char *command;
     } examples[] = {
         { "A chapter of scans for a Kobo Libra (a preset's name in any case, or its start):",
-            "paginor-cli --preset 'kobo libra 7' -o 'Chapter 01.pdf' scans/chapter01/" },
+            "paginor-cli --preset 'kobo libra 7' -o 'Chapter 01.pdf' chapter01/" },
         { "A whole series, one book per chapter folder or comic archive, leaving the books "
           "already made:",
-            "paginor-cli --preset 'Kobo Sage' --each --skip-existing -o books/ series/" },
+            "paginor-cli --preset 'kobo sage' --each --skip-existing \\\n    -o books/ series/" },
         { "A book cut into parts of at most 50 MB, to send by mail, with JPEG pages:",
             "paginor-cli --encoding jpeg --max-size 50M -o book.pdf scans/" },
         { "A run without the window's trimming, whatever its settings say, showing where each "
@@ -262,7 +264,6 @@ QString bashCompletion()
             options << option.negativeForm();
         if (option.kind != CliOption::Kind::Value)
             continue;
-        valueOptions << names;
         const QString pattern = names.join(QLatin1Char('|'));
         switch (option.completion) {
         case CliCompletion::Words:
@@ -277,6 +278,7 @@ QString bashCompletion()
             fileOptions << names;
             break;
         case CliCompletion::None:
+            valueOptions << names; // a number or a text: nothing to offer
             break;
         }
     }

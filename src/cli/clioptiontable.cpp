@@ -151,8 +151,7 @@ QList<CliOption> makeTable()
             return true;
         },
         [](const CliOptions &options) {
-            return options.maxFileSize > 0 ? QString::number(options.maxFileSize)
-                                           : QStringLiteral("none");
+            return options.maxFileSize > 0 ? QString::number(options.maxFileSize) : QString();
         });
     maxSize.clearValue = [](CliOptions &options) { options.maxFileSize = 0; };
     maxSize.clearHelp = QStringLiteral("no size limit, whatever the settings say.");

@@ -48,6 +48,7 @@ struct CliOption
     // A value: false when it is no good, with `error` set. With `words`, only one of them is
     // passed ("--order takes name, numeric or folders, not ..." otherwise).
     std::function<bool(CliOptions &, const QString &value, QString *error)> setValue;
+    // The value in force, for -v; empty when it is none (shown as the --no- form).
     std::function<QString(const CliOptions &)> valueOf;
     // When set, --no-name exists too and takes the value away for this run ("--no-config").
     std::function<void(CliOptions &)> clearValue;

@@ -40,6 +40,9 @@ completes paginor-cli --order = nu 'numeric|'
 completes paginor-cli --split-spreads '' 'off|ltr|rtl|'
 completes paginor-cli --preset 'kobo\ libra' 'Kobo\ Libra\ 7\"|Kobo\ Libra\ Colour\ 7\"|'
 completes paginor-cli --preset 'Kobo Sa' 'Kobo\ Sage\ 8\"|'
+# Begun in quotes: the name as it stands inside them.
+completes paginor-cli --preset "'kobo sa" 'Kobo Sage 8"|'
+completes paginor-cli --preset '"kobo sa' 'Kobo Sage 8\"|'
 completes paginor-cli -o "$folder/book" "$folder/book one.pdf|$folder/book two.pdf|"
 completes paginor-cli --jobs '' ''
 completes paginor-cli -q "$folder/c" "$folder/cover.png|"

@@ -406,6 +406,8 @@ void TestCli::encoding_data()
     QTest::newRow("gray16 dithered")
         << QByteArray() << QStringList({ "--encoding", "gray16", "--dither" }) << "image 4";
     QTest::newRow("jpeg") << QByteArray() << QStringList({ "--encoding", "jpeg" }) << "jpeg 8";
+    QTest::newRow("JPEG in capitals")
+        << QByteArray() << QStringList({ "--encoding", "JPEG" }) << "jpeg 8";
     QTest::newRow("jpeg from the settings")
         << QByteArray("PageEncoding=jpeg\n") << QStringList() << "jpeg 8";
     QTest::newRow("option over the settings")

@@ -175,8 +175,9 @@ std::optional<CliOptions> parseCommandLine(
     parser.setApplicationDescription(
         QStringLiteral("Turns pictures into one PDF laid out for an e-book reader's display: "
                        "one picture a page, turned as asked, fitted and centred.\n"
-                       "INPUT is any mix of picture files, archives (%1) and folders; a folder "
-                       "is searched with all folders below it for %2 %3.")
+                       "INPUT is any mix of picture files, archives (%1), PDFs (each page a "
+                       "picture) and folders; a folder is searched with all folders below it for "
+                       "%2 %3.")
             .arg(archiveFilePatterns(), imageFilterPatterns(), comicArchivePatterns())
         + QLatin1String(exitStatusHelp));
     const QCommandLineOption helpOption = parser.addHelpOption();

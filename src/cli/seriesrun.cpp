@@ -7,6 +7,7 @@
 #include "pdf/pdfwriter.h"
 #include "pictures/archivereading.h"
 #include "pictures/folderwalk.h"
+#include "pictures/pdfreading.h"
 #include "pictures/picturesource.h"
 
 #include <QCollator>
@@ -85,7 +86,7 @@ QList<SeriesBook> seriesBooks(const QStringList &inputs, QStringList *missing)
                         ? QStringLiteral("root")
                         : QFileInfo(folder.absolutePath()).fileName(),
                     pictures });
-        } else if (isArchiveFileName(info.fileName())) {
+        } else if (isArchiveFileName(info.fileName()) || isPdfFileName(info.fileName())) {
             books.append({ info.completeBaseName(), { info.absoluteFilePath() } });
         } else {
             loose[info.absolutePath()].append(info.absoluteFilePath());

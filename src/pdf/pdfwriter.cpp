@@ -6,6 +6,7 @@
 #include "pdf/pdfstream.h"
 #include "pdf/picturepages.h"
 #include "pictures/archivesession.h"
+#include "pictures/pdfreading.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -216,6 +217,11 @@ void PdfWriter::setMaxFileSize(qint64 bytes)
     maxFileSize = bytes;
 }
 
+void PdfWriter::setSourceBookmarks(bool keep)
+{
+    sourceBookmarks = keep;
+}
+
 QStringList PdfWriter::writtenFiles() const
 {
     return reports.isEmpty() ? QStringList() : reports.constFirst().files;
@@ -253,6 +259,8 @@ QList<PdfWriter::BookReport> PdfWriter::writeBooks(
     // Archives are read on from page to page, not opened afresh for each; declared first, so
     // that it outlives the threads that read.
     const ArchiveReadingSession archives;
+    // The pages of a PDF are drawn from one open document, not one opened for each.
+    const PdfReadingSession pdfs;
 
     const QString problem = displayGeometryProblem(display);
     if (!problem.isEmpty()) {
@@ -311,7 +319,7 @@ bool PdfWriter::writeBook(const PdfBook &book, qsizetype bookIndex, const Displa
         cannotWrite(refusal);
     BookOutput output(target, QSize(display.width, display.height), display.dpi,
         documentInfo(book.target, book.title, documentAuthor), catalogEntries,
-        holderOutline(pathsOf(book.pages)), maxFileSize);
+        bookOutline(pathsOf(book.pages), sourceBookmarks), maxFileSize);
     if (report.result == Result::Written && !output.begin())
         cannotWrite(output.errorString());
     if (report.result == Result::Failed) {

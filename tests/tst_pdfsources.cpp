@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Existing PDFs as sources: a row per page, pages drawn at the display's size by poppler, and
-// the PDFs and pages that cannot be read named, without stopping the run.
+// Existing PDFs and multi-page TIFFs as sources: a row per page; PDF pages drawn at the display's
+// size by poppler, and the PDFs and pages that cannot be read named, without stopping the run.
 #include "pdffixtures.h"
 #include "testutils.h"
 
@@ -8,6 +8,7 @@
 #include "mainwindow/mainwindow.h"
 #include "pdf/pdfwriter.h"
 #include "pictures/folderwalk.h"
+#include "pictures/imageloading.h"
 #include "pictures/pdfreading.h"
 #include "pictures/picturesource.h"
 #include "pictures/timelimit.h"
@@ -148,6 +149,7 @@ private slots:
     void hugePageWithinTheBudget();
     void folderSearchesPassOverPdfs();
     void sourceBookmarks();
+    void tiffPages();
 };
 
 void TestPdfSources::pagesAreRows()
@@ -428,6 +430,41 @@ void TestPdfSources::sourceBookmarks()
     QCOMPARE(keeping.write(pages, display, kept), PdfWriter::Result::Written);
     QCOMPARE(outlineOf(kept),
         QStringList({ "Part One p1", " Chapter 1 p1", " Chapter 2 p3", "Part Two p3" }));
+}
+
+void TestPdfSources::tiffPages()
+{
+    QTemporaryDir sandbox;
+    const QString tiff = sandbox.filePath(QStringLiteral("scan.tif"));
+    QVERIFY(QFile::copy(QStringLiteral(PAGINOR_FIXTURES_DIR "/threepages.tiff"), tiff));
+    MainWindow window(sandbox.filePath(QStringLiteral("config.ini")));
+    auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    TestUtils::answerFileDialog(sandbox.path(), { QStringLiteral("scan.tif") });
+    window.addImages();
+    QCOMPARE(rows(tree),
+        QStringList({ QString::fromUtf8("scan.tif › page 1|60x80|V"),
+            QString::fromUtf8("scan.tif › page 2|80x60|H"),
+            QString::fromUtf8("scan.tif › page 3|70x70|H") }));
+
+    // Three pages, in order, each its own page's picture.
+    QStringList sources;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        sources << tree->topLevelItem(i)->text(ColPath);
+    QCOMPARE(loadImage(sources.at(1)).size(), QSize(80, 60));
+    const QString target = sandbox.filePath(QStringLiteral("book.pdf"));
+    PdfWriter writer;
+    QCOMPARE(
+        writer.write({ { sources.at(0) }, { sources.at(1) }, { sources.at(2) } }, display, target),
+        PdfWriter::Result::Written);
+    const QList<int> grays = TestUtils::pageCentreGrays(target, 72);
+    QCOMPARE(grays.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(qAbs(grays.at(i) - QList<int>({ 20, 120, 220 }).at(i)) <= 2,
+            qPrintable(QString::number(grays.at(i))));
+
+    // A page gone from the file since (it was saved again with fewer) is unreadable, never
+    // another page.
+    QVERIFY(loadImage(tiffPageReference(tiff, 4)).isNull());
 }
 
 PAGINOR_TEST_MAIN(TestPdfSources)

@@ -2,6 +2,7 @@
 #include "mainwindow/mainwindow.h"
 #include "pdf/partfile.h"
 #include "pictures/imageloading.h"
+#include "pictures/timelimit.h"
 
 #include <QApplication>
 
@@ -23,5 +24,5 @@ int main(int argc, char *argv[])
         window.show();
         result = app.exec();
     } // the window saves config.ini as it goes, before the application object ends
-    return result;
+    return TimeLimit::exitStatus(result);
 }

@@ -111,6 +111,8 @@ bool readBookOptions(const QCommandLineParser &parser, CliOptions *options, QStr
     }
     if (parser.isSet(QStringLiteral("author")))
         options->author = parser.value(QStringLiteral("author"));
+    if (parser.isSet(QStringLiteral("source-bookmarks")))
+        options->sourceBookmarks = true;
     if (parser.isSet(QStringLiteral("max-size"))) {
         const QString text = parser.value(QStringLiteral("max-size"));
         const std::optional<qint64> bytes = byteCountFromText(text);
@@ -266,11 +268,14 @@ std::optional<CliOptions> parseCommandLine(
         { QStringLiteral("author"),
             QStringLiteral("The document's author (default: the settings' Author)."),
             QStringLiteral("TEXT") },
+        { QStringLiteral("source-bookmarks"),
+            QStringLiteral("Keep the bookmarks of the PDFs that pages come from, leading to the "
+                           "same pages (default: the settings' SourceBookmarks; off).") },
         { { QStringLiteral("q"), QStringLiteral("quiet") },
             QStringLiteral("No progress on standard error.") },
     });
     parser.addPositionalArgument(QStringLiteral("INPUT"),
-        QStringLiteral("Picture files, archives and folders."), QStringLiteral("INPUT..."));
+        QStringLiteral("Picture files, archives, PDFs and folders."), QStringLiteral("INPUT..."));
     *helpText = parser.helpText();
 
     CliOptions options;
@@ -303,6 +308,7 @@ std::optional<CliOptions> parseCommandLine(
     options.order = settings.pageOrder;
     options.maxFileSize = settings.maxFileSize;
     options.author = settings.author;
+    options.sourceBookmarks = settings.sourceBookmarks;
 
     if (parser.isSet(QStringLiteral("preset"))) {
         const QString name = parser.value(QStringLiteral("preset"));

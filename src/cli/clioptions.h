@@ -40,6 +40,7 @@ struct CliOptions
     qint64 maxFileSize = 0; // 0: no limit
     QString title;
     QString author;
+    bool sourceBookmarks = false; // the bookmarks of source PDFs become the book's
 };
 
 // "100M" as 100000000: a number of bytes, or of thousands (K), millions (M) or billions (G) of

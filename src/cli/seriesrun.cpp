@@ -224,6 +224,7 @@ int runSeries(
     writer.setThreadCount(options.jobs);
     writer.setAuthor(options.author);
     writer.setMaxFileSize(options.maxFileSize);
+    writer.setSourceBookmarks(options.sourceBookmarks);
     if (showProgress)
         QObject::connect(&writer, &PdfWriter::pageWritten, [&](int done, int total) {
             printError(QStringLiteral("\rpage %1 of %2").arg(done).arg(total));

@@ -2,6 +2,8 @@
 #include "timelimit.h"
 
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -56,6 +58,14 @@ TimeLimit::Outcome TimeLimit::run(const std::function<void(const Expiry &)> &wor
     lock.unlock();
     thread.detach();
     return Outcome::LeftBehind;
+}
+
+int TimeLimit::exitStatus(int status)
+{
+    if (runningLeftBehind.load() == 0)
+        return status;
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 int TimeLimit::leftBehind()

@@ -54,6 +54,11 @@ public:
     // The threads left behind that are still running.
     static int leftBehind();
 
+    // For the end of main(): when threads left behind still run, ends the process at once with
+    // `status` (output flushed), since the libraries they run in would be taken apart under them
+    // as the process ends; otherwise returns `status`.
+    static int exitStatus(int status);
+
     static constexpr int mostLeftBehind = 2;
     // How long past the deadline a run is waited for before it is left behind.
     static constexpr int graceMs = 2000;

@@ -46,6 +46,8 @@ private slots:
     void pageTreatments();
     void bookOptions_data();
     void bookOptions();
+    void sourceBookmarks_data();
+    void sourceBookmarks();
 };
 
 void TestCliOptions::pageTreatments_data()
@@ -160,6 +162,29 @@ void TestCliOptions::bookOptions()
                                         .arg(options->title, options->author)
                                   : error.left(expected.size());
     QCOMPARE(shown, expected);
+}
+
+void TestCliOptions::sourceBookmarks_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("default") << QByteArray() << QStringList() << false;
+    QTest::newRow("settings") << QByteArray("SourceBookmarks=true") << QStringList() << true;
+    QTest::newRow("option") << QByteArray() << QStringList { "--source-bookmarks" } << true;
+}
+
+void TestCliOptions::sourceBookmarks()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, kept);
+    QString error;
+    QString help;
+    const std::optional<CliOptions> options = parseWithSettings(settings, arguments, &error, &help);
+    QVERIFY2(options, qPrintable(error));
+    QCOMPARE(options->sourceBookmarks, kept);
 }
 
 PAGINOR_TEST_MAIN(TestCliOptions)

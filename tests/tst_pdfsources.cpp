@@ -191,6 +191,13 @@ void TestPdfSources::pagesAsPopplerDrawsThem()
     QCOMPARE(found.paths.size(), 3);
     QVERIFY(found.refused.isEmpty());
 
+    // The source is never replaced by the book made of it.
+    PdfWriter overwriting;
+    QCOMPARE(overwriting.write(pagesOf(found), display, source), PdfWriter::Result::Failed);
+    QVERIFY2(overwriting.errorString().contains(QStringLiteral("its pages are read from it")),
+        qPrintable(overwriting.errorString()));
+    QCOMPARE(measurePictures({ source }).paths.size(), 3);
+
     const QString target = sandbox.filePath(QStringLiteral("out.pdf"));
     PdfWriter writer;
     QCOMPARE(writer.write(pagesOf(found), display, target), PdfWriter::Result::Written);

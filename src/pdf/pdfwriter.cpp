@@ -7,6 +7,7 @@
 #include "pdf/picturepages.h"
 #include "pictures/archivesession.h"
 #include "pictures/pdfreading.h"
+#include "pictures/picturesource.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -58,6 +59,25 @@ QString targetRefusal(const QString &target, const QString &linkProblem)
     if (info.exists() && !info.isWritable())
         return PdfWriter::tr("it is read-only");
     return QString();
+}
+
+// True when `target` is a file that pages come from (a PDF re-fitted to the display, which the
+// window suggests as the name): replacing it would destroy the source with the book.
+bool isSourceOf(const QString &target, const QList<PageSource> &pages)
+{
+    const QString canonical = QFileInfo(target).canonicalFilePath();
+    if (canonical.isEmpty())
+        return false;
+    QString last;
+    for (const PageSource &page : pages) {
+        const QString file = pictureFile(page.path);
+        if (file == last)
+            continue;
+        last = file;
+        if (QFileInfo(file).canonicalFilePath() == canonical)
+            return true;
+    }
+    return false;
 }
 
 QString notWrittenMessage(const QString &target, const QString &reason)
@@ -314,7 +334,9 @@ bool PdfWriter::writeBook(const PdfBook &book, qsizetype bookIndex, const Displa
     QString reason;
     // Links are followed to the file they lead to, which is replaced; the links stay.
     const QString target = writeTargetOf(book.target, &reason);
-    const QString refusal = targetRefusal(target, reason);
+    QString refusal = targetRefusal(target, reason);
+    if (refusal.isEmpty() && isSourceOf(target, book.pages))
+        refusal = tr("its pages are read from it");
     if (!refusal.isEmpty())
         cannotWrite(refusal);
     BookOutput output(target, QSize(display.width, display.height), display.dpi,

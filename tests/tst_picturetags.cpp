@@ -9,10 +9,13 @@
 #include "pictures/jpegcodec.h"
 #include "pictures/picturesource.h"
 
+#include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QtEndian>
+
+#include <algorithm>
 
 #include <poppler-qt6.h>
 
@@ -55,7 +58,7 @@ int largestDifference(const QImage &a, const QImage &b)
         for (int column = 0; column < x.width(); ++column) {
             const QRgb p = x.pixel(column, row);
             const QRgb q = y.pixel(column, row);
-            largest = qMax({ largest, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)),
+            largest = std::max({ largest, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)),
                 qAbs(qBlue(p) - qBlue(q)) });
         }
     }

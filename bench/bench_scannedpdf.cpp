@@ -5,8 +5,8 @@
 #include "benchpictures.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QList>
 
@@ -27,7 +27,8 @@ QByteArray jpegOf(const QImage &scan)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_scannedpdf OUTPUT.pdf [PAGES]\n");
         return 2;

@@ -34,18 +34,6 @@ QImage storedPixels(const QString &path)
     return reader.read().convertToFormat(QImage::Format_RGB32);
 }
 
-// PNG's chunk checksum (CRC-32, as zlib computes it).
-quint32 crc32Of(const QByteArray &bytes)
-{
-    quint32 crc = 0xffffffffu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 // The largest difference of any channel of any pixel; 255 when the sizes differ.
 int largestDifference(const QImage &a, const QImage &b)
 {
@@ -171,15 +159,12 @@ void TestPictureTags::untaggedUnchanged()
     const QString path = sandbox.filePath(name);
     QVERIFY(picture.save(path));
     if (!gamma.isEmpty()) {
-        // A gAMA chunk right after the header: length, type, value, CRC.
+        // A gAMA chunk right after the header.
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QByteArray bytes = file.readAll();
         file.close();
-        const QByteArray chunk = QByteArray("gAMA") + gamma;
-        QByteArray crc(4, '\0');
-        qToBigEndian<quint32>(crc32Of(chunk), crc.data());
-        bytes.insert(33, QByteArray("\x00\x00\x00\x04", 4) + chunk + crc);
+        bytes.insert(33, TestUtils::pngChunk("gAMA", gamma));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         file.close();

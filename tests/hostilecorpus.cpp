@@ -252,9 +252,9 @@ QList<Picture> writePictures(const QString &dir)
     pictures.append(writeEncoded(
         dir, "gray.jpg", darkImage(QSize(130, 80), QImage::Format_Grayscale8), "jpeg"));
     pictures.append(writeEncoded(dir, "progressive.jpg", darkImage(QSize(80, 130)), "jpeg", true));
+    // A multi-page TIFF is no longer one picture but a row per page: tst_pdfsources has it.
     for (const auto &[name, size] :
-        { std::pair("cmyk.jpg", QSize(70, 90)), std::pair("multipage.tiff", QSize(80, 50)),
-            std::pair("animated.gif", QSize(50, 70)) }) {
+        { std::pair("cmyk.jpg", QSize(70, 90)), std::pair("animated.gif", QSize(50, 70)) }) {
         const QString path = QDir(dir).filePath(QLatin1String(name));
         QFile::remove(path);
         if (!QFile::copy(fixture(QLatin1String(name)), path))

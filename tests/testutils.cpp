@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QtEndian>
 
 #include <poppler-qt6.h>
 
@@ -75,6 +76,23 @@ QString writeMarkedPicture(const QString &dir)
     if (!image.save(path))
         qWarning("could not write %s", qPrintable(path));
     return path;
+}
+
+QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+{
+    // CRC-32 as zlib computes it.
+    const QByteArray body = type + data;
+    quint32 crc = 0xffffffffu;
+    for (const char byte : body) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    QByteArray length(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), length.data());
+    QByteArray checksum(4, '\0');
+    qToBigEndian<quint32>(~crc, checksum.data());
+    return length + body + checksum;
 }
 
 QString writeFile(const QString &dir, const QString &name, const QByteArray &bytes)

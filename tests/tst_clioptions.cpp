@@ -69,6 +69,8 @@ private slots:
     void everyOptionIsDocumented();
     void summaryLine_data();
     void summaryLine();
+    void sourceBookmarks_data();
+    void sourceBookmarks();
 };
 
 void TestCliOptions::pageTreatments_data()
@@ -547,6 +549,31 @@ void TestCliOptions::summaryLine()
 
     QCOMPARE(writtenSummary(pages, QStringLiteral("book.pdf"), parts, bytes, milliseconds, books),
         expected);
+}
+
+void TestCliOptions::sourceBookmarks_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("default") << QByteArray() << QStringList() << false;
+    QTest::newRow("settings") << QByteArray("SourceBookmarks=true") << QStringList() << true;
+    QTest::newRow("option") << QByteArray() << QStringList { "--source-bookmarks" } << true;
+    QTest::newRow("--no- over the settings") << QByteArray("SourceBookmarks=true")
+                                             << QStringList { "--no-source-bookmarks" } << false;
+}
+
+void TestCliOptions::sourceBookmarks()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, kept);
+    QString error;
+    QString help;
+    const std::optional<CliOptions> options = parseWithSettings(settings, arguments, &error, &help);
+    QVERIFY2(options, qPrintable(error));
+    QCOMPARE(options->sourceBookmarks, kept);
 }
 
 PAGINOR_TEST_MAIN(TestCliOptions)

@@ -394,8 +394,8 @@ void TestImageList::openImages()
     QCOMPARE(title, QStringLiteral("Add images"));
     QCOMPARE(startFolder, sandbox->path());
     QCOMPARE(filters,
-        QStringList({ "Images and comic archives (*.png *.jpg *.jpeg *.gif *.bmp *.tiff *.tif "
-                      "*.webp *.cbz *.cbr *.cb7 *.cbt *.zip *.rar *.7z *.tar)" }));
+        QStringList({ "Images, comic archives and PDFs (*.png *.jpg *.jpeg *.gif *.bmp *.tiff "
+                      "*.tif *.webp *.cbz *.cbr *.cb7 *.cbt *.zip *.rar *.7z *.tar *.pdf)" }));
     QCOMPARE(mode, QFileDialog::ExistingFiles);
     QCOMPARE(relativePaths(), QStringList({ "pics/a.png", "pics/b.png", "pics/c.png" }));
     QCOMPARE(window->settings.lastDirectory, path("pics"));

@@ -219,13 +219,13 @@ void TestListDrops::dropOfNothingUsableLeavesTheListAlone()
 {
     TestUtils::appendRows(list, { "C", "A", "B" }); // an order made by hand
     TestUtils::writeFile(sandbox->path(), QStringLiteral("notes.txt"), "text");
-    TestUtils::writeFile(sandbox->path(), QStringLiteral("book.pdf"), "%PDF-1.4\n");
+    TestUtils::writeFile(sandbox->path(), QStringLiteral("book.epub"), "PK");
 
     QVERIFY(dropUrls({ QUrl::fromLocalFile(path(QStringLiteral("notes.txt"))),
-        QUrl::fromLocalFile(path(QStringLiteral("book.pdf"))) }));
+        QUrl::fromLocalFile(path(QStringLiteral("book.epub"))) }));
     QCOMPARE(TestUtils::listOrder(list), QStringLiteral("C A B"));
-    QCOMPARE(
-        statusBar->currentMessage(), QStringLiteral("Nothing added; skipped: notes.txt, book.pdf"));
+    QCOMPARE(statusBar->currentMessage(),
+        QStringLiteral("Nothing added; skipped: notes.txt, book.epub"));
     QVERIFY(!window->findChild<QAction *>(QStringLiteral("actionUndo"))->isEnabled());
 
     // Text that is no list of files is not taken at all.

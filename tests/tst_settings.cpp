@@ -21,6 +21,7 @@ private slots:
     void pageOrderIsWrittenOnlyWhenNotByName();
     void outputKeysAreWrittenOnlyWhenSet_data();
     void outputKeysAreWrittenOnlyWhenSet();
+    void sourceBookmarksWrittenOnlyWhenOn();
     void saveReportsAFileThatCannotBeWritten();
     void pageTreatmentKeys_data();
     void pageTreatmentKeys();
@@ -117,6 +118,10 @@ void TestSettings::load_data()
     QTest::newRow("MaxFileSize junk")
         << QByteArray("MaxFileSize=50M") << "maxFileSize" << QVariant(qint64(0));
     QTest::newRow("MaxFileSize missing") << QByteArray() << "maxFileSize" << QVariant(qint64(0));
+    QTest::newRow("SourceBookmarks true")
+        << QByteArray("SourceBookmarks=true") << "sourceBookmarks" << QVariant(true);
+    QTest::newRow("SourceBookmarks missing")
+        << QByteArray() << "sourceBookmarks" << QVariant(false);
 }
 
 void TestSettings::load()
@@ -152,6 +157,8 @@ void TestSettings::load()
         actual = s.author;
     else if (field == QLatin1String("maxFileSize"))
         actual = s.maxFileSize;
+    else if (field == QLatin1String("sourceBookmarks"))
+        actual = s.sourceBookmarks;
     else
         actual = s.fastPreview;
     QCOMPARE(actual, expected);
@@ -246,6 +253,20 @@ void TestSettings::outputKeysAreWrittenOnlyWhenSet_data()
     QTest::newRow("author") << "Ann" << qint64(0) << QStringList { "Author" };
     QTest::newRow("size limit") << QString() << qint64(100000000) << QStringList { "MaxFileSize" };
     QTest::newRow("both") << "Ann" << qint64(1) << QStringList { "Author", "MaxFileSize" };
+}
+
+void TestSettings::sourceBookmarksWrittenOnlyWhenOn()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    AppSettings settings;
+    for (const bool on : { false, true }) {
+        settings.sourceBookmarks = on;
+        QVERIFY(saveSettings(settings, path));
+        const QSettings ini(path, QSettings::IniFormat);
+        QCOMPARE(ini.allKeys().size(), on ? 7 : 6);
+        QCOMPARE(loadSettings(path).sourceBookmarks, on);
+    }
 }
 
 void TestSettings::outputKeysAreWrittenOnlyWhenSet()

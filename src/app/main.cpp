@@ -3,6 +3,7 @@
 #include "mainwindow/mainwindow.h"
 #include "pdf/partfile.h"
 #include "pictures/imageloading.h"
+#include "pictures/timelimit.h"
 
 #include <QApplication>
 
@@ -24,5 +25,5 @@ int main(int argc, char *argv[])
         window.show();
         result = app.exec();
     } // the window saves config.ini as it goes, before the application object ends
-    return result;
+    return TimeLimit::exitStatus(result);
 }

@@ -76,10 +76,11 @@ QString cliDescription()
     return QStringLiteral(
         "Turns pictures into one PDF laid out for an e-book reader's display: one picture a "
         "page, turned as asked, fitted and centred, the page the size of the display. INPUT is "
-        "any mix of picture files, archives (%1) and folders; a folder is searched with all "
-        "folders below it for %2 %3. The settings the window saves (display, turning, order, "
-        "page treatments, encoding) are read from its settings file, and every option given "
-        "wins over them for this run; each switch has a --no- form to turn it off.")
+        "any mix of picture files, archives (%1), PDFs (each page a picture) and folders; a "
+        "folder is searched with all folders below it for %2 %3. The settings the window saves "
+        "(display, turning, order, page treatments, encoding) are read from its settings file, "
+        "and every option given wins over them for this run; each switch has a --no- form to "
+        "turn it off.")
         .arg(archiveFilePatterns(), imageFilterPatterns(), comicArchivePatterns());
 }
 

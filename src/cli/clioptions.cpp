@@ -104,6 +104,7 @@ void takeSettings(CliOptions &options, const AppSettings &settings, const Settin
     options.order = settings.pageOrder;
     options.maxFileSize = settings.maxFileSize;
     options.author = settings.author;
+    options.sourceBookmarks = settings.sourceBookmarks;
     options.settingsFileRead = read.path;
     for (const QString &key : read.keys)
         options.origins.insert(key, fromSettingsFile);

@@ -44,6 +44,7 @@ struct CliOptions
     qint64 maxFileSize = 0; // 0: no limit
     QString title;
     QString author;
+    bool sourceBookmarks = false; // the bookmarks of source PDFs become the book's
 
     // The settings file asked for with --config; none at all with --no-config.
     std::optional<QString> configFile;

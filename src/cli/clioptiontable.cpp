@@ -315,6 +315,12 @@ QList<CliOption> makeTable()
         [](CliOptions &options, bool on) { options.keepOrder = on; },
         [](const CliOptions &options) { return options.keepOrder; });
 
+    table << switchOption(
+        S::Output, "source-bookmarks", "SourceBookmarks",
+        "Keep the bookmarks of the PDFs that pages come from, leading to the same pages.",
+        [](CliOptions &options, bool on) { options.sourceBookmarks = on; },
+        [](const CliOptions &options) { return options.sourceBookmarks; });
+
     // A series of books.
     table << switchOption(
         S::Series, "each", "",

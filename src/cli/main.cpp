@@ -9,6 +9,7 @@
 #include "pdf/pdfwriter.h"
 #include "pictures/imageloading.h"
 #include "pictures/picturesource.h"
+#include "pictures/timelimit.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -154,6 +155,7 @@ int writeOneBook(const CliOptions &options, const QElapsedTimer &started)
     writer.setTitle(options.title);
     writer.setAuthor(options.author);
     writer.setMaxFileSize(options.maxFileSize);
+    writer.setSourceBookmarks(options.sourceBookmarks);
     if (!options.quiet && standardErrorIsTerminal())
         QObject::connect(&writer, &PdfWriter::pageWritten, [](int done, int total) {
             printTo(stderr, QStringLiteral("\rpage %1 of %2").arg(done).arg(total));
@@ -230,9 +232,9 @@ int main(int argc, char *argv[])
     if (!namesRoundTrip(argc, argv, *options))
         return ExitUsage;
     if (options->each)
-        return runSeries(
+        return TimeLimit::exitStatus(runSeries(
             *options, [](const QString &text) { printTo(stdout, text); },
             [](const QString &text) { printTo(stderr, text); },
-            !options->quiet && standardErrorIsTerminal(), started);
-    return writeOneBook(*options, started);
+            !options->quiet && standardErrorIsTerminal(), started));
+    return TimeLimit::exitStatus(writeOneBook(*options, started));
 }

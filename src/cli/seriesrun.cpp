@@ -9,6 +9,7 @@
 #include "pdf/pdfwriter.h"
 #include "pictures/archivereading.h"
 #include "pictures/folderwalk.h"
+#include "pictures/pdfreading.h"
 #include "pictures/picturesource.h"
 
 #include <QCollator>
@@ -88,7 +89,7 @@ QList<SeriesBook> seriesBooks(const QStringList &inputs, QStringList *missing)
                         ? QStringLiteral("root")
                         : QFileInfo(folder.absolutePath()).fileName(),
                     pictures });
-        } else if (isArchiveFileName(info.fileName())) {
+        } else if (isArchiveFileName(info.fileName()) || isPdfFileName(info.fileName())) {
             books.append({ info.completeBaseName(), { info.absoluteFilePath() } });
         } else {
             loose[info.absolutePath()].append(info.absoluteFilePath());
@@ -232,6 +233,7 @@ int runSeries(const CliOptions &options, const Print &printOut, const Print &pri
     writer.setThreadCount(options.jobs);
     writer.setAuthor(options.author);
     writer.setMaxFileSize(options.maxFileSize);
+    writer.setSourceBookmarks(options.sourceBookmarks);
     if (showProgress)
         QObject::connect(&writer, &PdfWriter::pageWritten, [&](int done, int total) {
             printError(QStringLiteral("\rpage %1 of %2").arg(done).arg(total));

@@ -88,6 +88,7 @@ ConfigDlg::ConfigDlg(AppSettings *settings, QWidget *parent) :
     showTreatments(settings->pageOptions.treatments);
     form->lineEditAuthor->setText(settings->author);
     form->spinBoxMaxSize->setValue(shownMegabytes(settings->maxFileSize));
+    form->checkBoxSourceBookmarks->setChecked(settings->sourceBookmarks);
     // Spreads are split in the reading direction unless the user chooses otherwise after it.
     connect(form->checkBoxRTL, &QCheckBox::toggled, this, [this](bool rightToLeft) {
         if (form->comboBoxSplit->currentIndex() != int(SpreadSplit::Off))
@@ -140,6 +141,7 @@ void ConfigDlg::save()
     // A limit of bytes that are no whole megabytes (written by hand) stays unless changed.
     if (form->spinBoxMaxSize->value() != shownMegabytes(settings->maxFileSize))
         settings->maxFileSize = qint64(form->spinBoxMaxSize->value()) * bytesPerMegabyte;
+    settings->sourceBookmarks = form->checkBoxSourceBookmarks->isChecked();
     close();
 }
 

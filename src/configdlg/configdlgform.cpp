@@ -217,13 +217,15 @@ void ConfigDlgForm::createPageTreatmentRows()
     checkBoxColour = createCheckBox(groupBoxPages, "checkBoxColour");
     checkBoxRTL = createCheckBox(groupBoxPages, "checkBoxRTL");
     checkBoxEnlarge = createCheckBox(groupBoxPages, "checkBoxEnlarge");
+    checkBoxSourceBookmarks = createCheckBox(groupBoxPages, "checkBoxSourceBookmarks");
     auto *switches = new QGridLayout();
     switches->setObjectName(QStringLiteral("gridLayoutTreatments"));
     switches->addWidget(checkBoxTrim, 0, 0);
     switches->addWidget(checkBoxContrast, 0, 1);
     switches->addWidget(checkBoxColour, 0, 2);
     switches->addWidget(checkBoxRTL, 1, 0);
-    switches->addWidget(checkBoxEnlarge, 1, 1, 1, 2);
+    switches->addWidget(checkBoxEnlarge, 1, 1);
+    switches->addWidget(checkBoxSourceBookmarks, 1, 2);
     formLayoutPages->addRow(switches);
 }
 
@@ -335,4 +337,7 @@ void ConfigDlgForm::retranslateForm(QDialog *dialog)
     checkBoxEnlarge->setText(tr("Enlarge small pictures"));
     checkBoxEnlarge->setToolTip(
         tr("Otherwise a picture smaller than the display is centred at its own size."));
+    checkBoxSourceBookmarks->setText(tr("PDF bookmarks"));
+    checkBoxSourceBookmarks->setToolTip(
+        tr("Keep the bookmarks of the PDFs that pages come from, leading to the same pages."));
 }

@@ -64,6 +64,7 @@ public:
     QCheckBox *checkBoxColour = nullptr;
     QCheckBox *checkBoxRTL = nullptr;
     QCheckBox *checkBoxEnlarge = nullptr;
+    QCheckBox *checkBoxSourceBookmarks = nullptr;
     // Beside the dither switch and the JPEG quality: what the documents carry besides their
     // pages, and how large a file may grow.
     QLabel *labelAuthor = nullptr;

@@ -173,6 +173,7 @@ void MainWindow::generate()
     PdfWriter writer;
     writer.setAuthor(settings.author);
     writer.setMaxFileSize(settings.maxFileSize);
+    writer.setSourceBookmarks(settings.sourceBookmarks);
     PdfWriter::Result result;
     {
         WindowJob job(currentJob, this, form,

@@ -13,6 +13,7 @@
 #include "pictures/imageloading.h"
 #include "pictures/listsources.h"
 #include "pictures/nameorder.h"
+#include "pictures/pdfreading.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -128,9 +129,8 @@ void MainWindow::addRows(const FoundPictures &pictures)
     rows.reserve(pictures.paths.size());
     for (qsizetype i = 0; i < pictures.paths.size(); ++i) {
         const QString &path = pictures.paths.at(i);
-        // A member reference is kept as it is; a file is kept by its absolute path.
-        const QString source
-            = parseMemberReference(path) ? path : QFileInfo(path).absoluteFilePath();
+        // A reference (a member, a page) is kept as it is; a file is kept by its absolute path.
+        const QString source = isPictureReference(path) ? path : QFileInfo(path).absoluteFilePath();
         const QSize size = pictures.sizes.value(i);
         const RotationFlags flags = automaticRotationFlags(size, settings.autoSelect);
 
@@ -170,8 +170,8 @@ void MainWindow::showPreview(const QString &path)
 
 void MainWindow::addImages()
 {
-    const QString filter
-        = tr("Images and comic archives (%1 %2)").arg(imageFilter, archiveFilePatterns());
+    const QString filter = tr("Images, comic archives and PDFs (%1 %2 %3)")
+                               .arg(imageFilter, archiveFilePatterns(), pdfFilePatterns());
     const QStringList files
         = QFileDialog::getOpenFileNames(this, tr("Add images"), settings.lastDirectory, filter);
     if (files.isEmpty())
@@ -224,8 +224,11 @@ std::optional<FoundPictures> MainWindow::picturesInFolder(const QString &folder)
 std::optional<FoundPictures> MainWindow::picturesInFiles(const QStringList &files)
 {
     // Headers of picture files are read in a moment; an archive may have to be decompressed
-    // through (a solid 7z), which is left to the worker as a folder search is.
-    if (std::none_of(files.cbegin(), files.cend(), isArchiveFileName))
+    // through (a solid 7z), and a PDF parsed, which is left to the worker as a folder search is.
+    const auto isPdf
+        = [](const QString &file) { return isPdfFileName(QFileInfo(file).fileName()); };
+    if (std::none_of(files.cbegin(), files.cend(), isArchiveFileName)
+        && std::none_of(files.cbegin(), files.cend(), isPdf))
         return measurePictures(files);
     WindowJob job(currentJob, this, form);
     const FolderWalk given = [files](const QString &, const QStringList &,
@@ -237,9 +240,10 @@ std::optional<FoundPictures> MainWindow::picturesInFiles(const QStringList &file
 // one step; a cancelled folder search adds nothing, as in Open Folder.
 void MainWindow::addDroppedUrls(const QList<QUrl> &urls)
 {
-    // Archives dropped by name are taken as Open Images takes them.
-    const DroppedSources dropped
-        = sortDroppedUrls(urls, namePatterns() + archiveFilePatterns().split(QLatin1Char(' ')));
+    // Archives and PDFs dropped by name are taken as Open Images takes them.
+    const DroppedSources dropped = sortDroppedUrls(urls,
+        namePatterns() + archiveFilePatterns().split(QLatin1Char(' '))
+            + QStringList(pdfFilePatterns()));
     const QString skipped = namesForStatus(dropped.skipped);
     // Only things that are no pictures: the list, and its order, stay as they are.
     if (dropped.pictures.isEmpty() && dropped.folders.isEmpty()) {

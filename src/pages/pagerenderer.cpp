@@ -27,13 +27,14 @@ QList<PreparedPage> preparePages(
     const bool mayBeSplit
         = treatments.splitSpreads != SpreadSplit::Off && source.turn == Turn::None;
     // Decoded large enough for the largest page it can give: a half of a spread is fitted as a
-    // whole page. A trimmed part (at most a fifth smaller each way) needs no larger decode: the
-    // decode is a fifth larger than the fitted size already.
+    // whole page. A trimmed part is at most a fifth smaller each way: a reduced JPEG is a fifth
+    // larger than the fitted size already; a PDF page, drawn at the fitted size, is drawn larger.
     const QSize loadBox = mayBeSplit ? QSize(2 * box.width(), box.height()) : box;
+    const double drawMargin = treatments.trimMargins ? 1.25 : 1.0;
     QSize fullSize;
     // Held until the picture is fitted: the full-size pixels and their copies are gone then.
     PixelBudget::Claim decoding;
-    const QImage image = loadPageImage(source.path, loadBox, &fullSize, &decoding);
+    const QImage image = loadPageImage(source.path, loadBox, &fullSize, &decoding, drawMargin);
     if (image.isNull())
         return { PreparedPage() };
 

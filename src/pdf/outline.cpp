@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "outline.h"
 
+#include "pictures/pdfreading.h"
 #include "pictures/picturesource.h"
 
 #include <QDir>
@@ -65,13 +66,17 @@ void collectStarts(const QList<OutlineEntry> &entries, QList<int> *starts)
 
 QString pictureHolder(const QString &picture)
 {
-    QString archive;
-    if (parseMemberReference(picture, &archive))
-        return QFileInfo(archive).absoluteFilePath();
+    if (isPictureReference(picture))
+        return QFileInfo(pictureFile(picture)).absoluteFilePath();
     return QFileInfo(picture).absolutePath();
 }
 
-QList<OutlineEntry> holderOutline(const QStringList &pictures)
+namespace {
+
+// Where each holder's entry stands: the indexes at each level, by the holder's path.
+using Routes = QHash<QString, QList<qsizetype>>;
+
+QList<OutlineEntry> holderOutline(const QStringList &pictures, Routes *routes)
 {
     QList<QStringList> chains;
     // Whether each holder is an archive; its keys are the holders.
@@ -85,11 +90,13 @@ QList<OutlineEntry> holderOutline(const QStringList &pictures)
             continue;
         }
         lastHolder = holder;
-        isArchive.insert(holder, parseMemberReference(picture));
+        isArchive.insert(holder, isPictureReference(picture));
         chains.append(pathChain(holder));
     }
-    if (isArchive.size() < 2)
+    if (isArchive.size() < 2) {
+        routes->clear();
         return {};
+    }
 
     // Leave out the folders every picture lies below, but keep the one that holds pictures.
     qsizetype shared = chains.constFirst().size() - 1;
@@ -105,7 +112,7 @@ QList<OutlineEntry> holderOutline(const QStringList &pictures)
     // the order of their first pictures.
     QList<OutlineEntry> outline;
     // The path from the top to an entry: the indexes at each level.
-    QHash<QString, QList<qsizetype>> made;
+    Routes &made = *routes;
     for (qsizetype picture = 0; picture < chains.size(); ++picture) {
         const QStringList &chain = chains.at(picture);
         QList<qsizetype> route;
@@ -125,6 +132,76 @@ QList<OutlineEntry> holderOutline(const QStringList &pictures)
             }
             level = &(*level)[route.constLast()].children;
         }
+    }
+    return outline;
+}
+
+// A PDF's bookmarks on the pictures of its pages, `pictureOfPage[page - 1]` (-1 where the page
+// is not among the pictures).
+QList<OutlineEntry> onPictures(const QList<PdfBookmark> &bookmarks, const QList<int> &pictureOfPage)
+{
+    QList<OutlineEntry> entries;
+    for (const PdfBookmark &bookmark : bookmarks) {
+        QList<OutlineEntry> children = onPictures(bookmark.children, pictureOfPage);
+        int picture = -1;
+        for (qsizetype page = qMax(1, bookmark.page);
+             bookmark.page > 0 && picture < 0 && page <= pictureOfPage.size(); ++page)
+            picture = pictureOfPage.at(page - 1);
+        if (picture < 0 && !children.isEmpty())
+            picture = children.constFirst().page;
+        if (picture < 0) {
+            entries += children;
+            continue;
+        }
+        entries.append({ bookmark.title, picture, children });
+    }
+    return entries;
+}
+
+} // namespace
+
+QList<OutlineEntry> holderOutline(const QStringList &pictures)
+{
+    Routes routes;
+    return holderOutline(pictures, &routes);
+}
+
+QList<OutlineEntry> bookOutline(const QStringList &pictures, bool sourceBookmarks)
+{
+    Routes routes;
+    QList<OutlineEntry> outline = holderOutline(pictures, &routes);
+    if (!sourceBookmarks)
+        return outline;
+    // Each PDF's pages, in the order the PDFs first come.
+    QStringList pdfs;
+    QHash<QString, QList<int>> pictureOfPage;
+    for (qsizetype index = 0; index < pictures.size(); ++index) {
+        const PictureSource source = parsePictureSource(pictures.at(index));
+        if (source.kind != PictureKind::PdfPage)
+            continue;
+        QList<int> &pages = pictureOfPage[source.file];
+        if (pages.isEmpty())
+            pdfs.append(source.file);
+        if (pages.size() < source.page)
+            pages.resize(source.page, -1);
+        if (pages.at(source.page - 1) < 0)
+            pages[source.page - 1] = int(index);
+    }
+    for (const QString &pdf : std::as_const(pdfs)) {
+        const QList<OutlineEntry> marks
+            = onPictures(readPdfBookmarks(pdf), pictureOfPage.value(pdf));
+        const auto route = routes.constFind(pictureHolder(pdfPageReference(pdf, 1)));
+        if (route == routes.constEnd()) {
+            outline += marks;
+            continue;
+        }
+        QList<OutlineEntry> *level = &outline;
+        OutlineEntry *entry = nullptr;
+        for (const qsizetype step : *route) {
+            entry = &(*level)[step];
+            level = &entry->children;
+        }
+        entry->children += marks;
     }
     return outline;
 }

@@ -15,15 +15,22 @@ struct OutlineEntry
     QList<OutlineEntry> children;
 };
 
-// The folder or archive a picture comes from: the archive's path for a member, else the
-// picture's folder.
+// The folder or file a picture comes from: the archive, PDF or TIFF for a picture inside one,
+// else the picture's folder.
 QString pictureHolder(const QString &picture);
 
-// One bookmark per folder or archive that holds pictures, at its first picture (counted in
-// `pictures`), ordered by that picture; a folder's bookmark holds those of the folders and
-// archives below it. The folders that all pictures share are left out, unless pictures lie in
+// One bookmark per folder or file (archive, PDF, TIFF) that holds pictures, at its first picture
+// (counted in `pictures`), ordered by that picture; a folder's bookmark holds those of the folders
+// and archives below it. The folders that all pictures share are left out, unless pictures lie in
 // them directly. Empty when the pictures come from one folder or archive only.
 QList<OutlineEntry> holderOutline(const QStringList &pictures);
+
+// holderOutline(), and with `sourceBookmarks` the bookmarks of the PDFs the pictures come from:
+// nested in the PDF's own entry, or at the top when the PDF is the only source. A bookmark
+// leads to the first picture of the page it names or, when that page is not among the
+// pictures, of the next page of its PDF that is; with none, it is left out and the bookmarks
+// nested in it take its place.
+QList<OutlineEntry> bookOutline(const QStringList &pictures, bool sourceBookmarks);
 
 // The outline with each entry's picture replaced by its first page, `firstPages[picture]`;
 // entries of pictures not in `firstPages` yet lead past every page (INT_MAX).

@@ -7,6 +7,8 @@
 #include "pdf/pdfstream.h"
 #include "pdf/picturepages.h"
 #include "pictures/archivesession.h"
+#include "pictures/pdfreading.h"
+#include "pictures/picturesource.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -58,6 +60,25 @@ QString targetRefusal(const QString &target, const QString &linkProblem)
     if (info.exists() && !info.isWritable())
         return PdfWriter::tr("it is read-only");
     return QString();
+}
+
+// True when `target` is a file that pages come from (a PDF re-fitted to the display, which the
+// window suggests as the name): replacing it would destroy the source with the book.
+bool isSourceOf(const QString &target, const QList<PageSource> &pages)
+{
+    const QString canonical = QFileInfo(target).canonicalFilePath();
+    if (canonical.isEmpty())
+        return false;
+    QString last;
+    for (const PageSource &page : pages) {
+        const QString file = pictureFile(page.path);
+        if (file == last)
+            continue;
+        last = file;
+        if (QFileInfo(file).canonicalFilePath() == canonical)
+            return true;
+    }
+    return false;
 }
 
 QString notWrittenMessage(const QString &target, const QString &reason)
@@ -217,6 +238,11 @@ void PdfWriter::setMaxFileSize(qint64 bytes)
     maxFileSize = bytes;
 }
 
+void PdfWriter::setSourceBookmarks(bool keep)
+{
+    sourceBookmarks = keep;
+}
+
 QStringList PdfWriter::writtenFiles() const
 {
     return reports.isEmpty() ? QStringList() : reports.constFirst().files;
@@ -254,6 +280,8 @@ QList<PdfWriter::BookReport> PdfWriter::writeBooks(
     // Archives are read on from page to page, not opened afresh for each; declared first, so
     // that it outlives the threads that read.
     const ArchiveReadingSession archives;
+    // The pages of a PDF are drawn from one open document, not one opened for each.
+    const PdfReadingSession pdfs;
 
     const QString problem = displayGeometryProblem(display);
     if (!problem.isEmpty()) {
@@ -307,12 +335,14 @@ bool PdfWriter::writeBook(const PdfBook &book, qsizetype bookIndex, const Displa
     QString reason;
     // Links are followed to the file they lead to, which is replaced; the links stay.
     const QString target = writeTargetOf(book.target, &reason);
-    const QString refusal = targetRefusal(target, reason);
+    QString refusal = targetRefusal(target, reason);
+    if (refusal.isEmpty() && isSourceOf(target, book.pages))
+        refusal = tr("its pages are read from it");
     if (!refusal.isEmpty())
         cannotWrite(refusal);
     BookOutput output(target, QSize(display.width, display.height), display.dpi,
         documentInfo(book.target, book.title, documentAuthor), catalogEntries,
-        holderOutline(pathsOf(book.pages)), maxFileSize);
+        bookOutline(pathsOf(book.pages), sourceBookmarks), maxFileSize);
     if (report.result == Result::Written && !output.begin())
         cannotWrite(output.errorString());
     if (report.result == Result::Failed) {

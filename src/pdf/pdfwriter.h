@@ -61,6 +61,8 @@ public:
     // Larger documents are written in parts "Name (1 of 3).pdf" and so on, cut between pages,
     // none larger than `bytes` unless a single page is; 0 (the default) means no limit.
     void setMaxFileSize(qint64 bytes);
+    // The bookmarks of PDFs that pages come from become bookmarks of the book; off by default.
+    void setSourceBookmarks(bool keep);
 
     // Writes the books one after another with one set of workers, which go on to the next
     // book's pictures while one book is finished. A book that cannot be written does not stop
@@ -107,6 +109,7 @@ private:
     QString documentTitle;
     QString documentAuthor;
     qint64 maxFileSize = 0;
+    bool sourceBookmarks = false;
     QList<BookReport> reports;
     std::atomic_bool cancelRequested { false };
     QStringList unreadable;

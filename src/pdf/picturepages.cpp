@@ -17,7 +17,7 @@ EncodedPage untouchedJpeg(const PageSource &source, const QSize &display)
 {
     // A member of an archive would have to be read out here and again for the page when it does
     // not qualify; in a solid archive that second read starts over from its first entry.
-    if (source.turn != Turn::None || parseMemberReference(source.path))
+    if (source.turn != Turn::None || isPictureReference(source.path))
         return EncodedPage();
     PictureReader picture(source.path);
     QImageReader &reader = picture.reader();

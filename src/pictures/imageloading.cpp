@@ -2,7 +2,9 @@
 #include "imageloading.h"
 
 #include "pictures/jpegcodec.h"
+#include "pictures/pdfreading.h"
 #include "pictures/picturesource.h"
+#include "pictures/picturetags.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -134,11 +136,21 @@ QImage whiteTarget(QImageReader &reader)
     return image;
 }
 
+// The orientation tag as Qt's readers apply it (JPEG, TIFF), or as the EXIF data of a PNG
+// (eXIf chunk) or WebP (EXIF chunk) says, which Qt's readers leave alone.
+QImageIOHandler::Transformations orientationOf(QImageReader &reader)
+{
+    const QImageIOHandler::Transformations known = reader.transformation();
+    if (known != QImageIOHandler::TransformationNone)
+        return known;
+    return exifOrientationOf(reader);
+}
+
 // True when the picture's EXIF orientation asks for a quarter turn (a phone held upright stores
 // landscape pixels): its shown width is the stored height. Read from the header alone.
 bool turnedByTag(QImageReader &reader)
 {
-    return reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    return orientationOf(reader).testFlag(QImageIOHandler::TransformationRotate90);
 }
 
 // Turns and mirrors decoded pixels as the EXIF orientation says, in the order Qt's own readers
@@ -213,6 +225,8 @@ void setUpImageReading()
 
 QSize imageSize(const QString &path)
 {
+    if (const PictureSource parts = parsePictureSource(path); parts.kind == PictureKind::PdfPage)
+        return pdfPageSize(parts.file, parts.page);
     PictureReader picture(path);
     return measuredSize(picture.reader());
 }
@@ -229,6 +243,8 @@ QSize imageSize(const QByteArray &bytes)
 QImage loadImage(
     const QString &path, const QSize &atLeast, QSize *fullSize, Qt::TransformationMode reduction)
 {
+    if (const PictureSource parts = parsePictureSource(path); parts.kind == PictureKind::PdfPage)
+        return renderPdfPage(parts.file, parts.page, atLeast, fullSize);
     PictureReader picture(path);
     return readImage(picture.reader(), atLeast, fullSize, reduction);
 }
@@ -263,8 +279,14 @@ QImage readImage(
     if (refusedClaim(reader, headerSize(reader)) || isShortBmp(reader))
         return QImage();
     QImage image = whiteTarget(reader);
+    // Qt's readers turn what they know of; the tags of PNG and WebP are turned here.
+    const QImageIOHandler::Transformations turnedHere
+        = reader.transformation() == QImageIOHandler::TransformationNone
+        ? exifOrientationOf(reader)
+        : QImageIOHandler::TransformationNone;
     if (!reader.read(&image))
         image = QImage();
+    image = inStandardColours(orientedAsTagged(std::move(image), turnedHere));
     image.setDevicePixelRatio(1.0);
     if (fullSize)
         *fullSize = reducedFrom.isValid() && !image.isNull() ? reducedFrom : image.size();
@@ -277,9 +299,11 @@ QSize fittedSize(const QSize &full, const QSize &box)
     return full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
-QImage loadPageImage(
-    const QString &path, const QSize &box, QSize *fullSize, PixelBudget::Claim *claim)
+QImage loadPageImage(const QString &path, const QSize &box, QSize *fullSize,
+    PixelBudget::Claim *claim, double drawMargin)
 {
+    if (const PictureSource parts = parsePictureSource(path); parts.kind == PictureKind::PdfPage)
+        return renderPdfPage(parts.file, parts.page, box * drawMargin, fullSize, claim);
     PictureReader picture(path);
     QImageReader &reader = picture.reader();
     const QSize full = headerSize(reader);
@@ -302,8 +326,8 @@ QImage loadPageImage(
         if (claim)
             *claim = PixelBudget::decoding().claim(
                 decodingCost(reduced(reduction), QImage::Format_RGB32));
-        const QImage image = orientedAsTagged(
-            decodeJpeg(picture.encodedBytes(), reduction), reader.transformation());
+        const QImage image = inStandardColours(orientedAsTagged(
+            decodeJpeg(picture.encodedBytes(), reduction), reader.transformation()));
         if (!image.isNull()) {
             *fullSize = turnedByTag(reader) ? full.transposed() : full;
             return image;

@@ -49,7 +49,9 @@ QImage readImage(QImageReader &reader, const QSize &atLeast = QSize(), QSize *fu
 // Decodes the picture for a page fitted into `box`, at device pixel ratio 1: a JPEG at the
 // largest reduction of 1/2, 1/4 or 1/8 that is still a little larger than the fitted size (those
 // the JPEG library decodes fastest), so that one smooth scale to the fitted size follows; every
-// other picture in full. `fullSize` receives the picture's own size. A file that cannot be decoded
+// other picture in full; a PDF page drawn at the size that fits `box` times `drawMargin`
+// (pictures/pdfreading.h), so that a caller who cuts a part of it to fit alone asks for the room
+// it needs. `fullSize` receives the picture's own size. A file that cannot be decoded
 // gives a null image.
 // With `claim`, the decode first waits for PixelBudget::decoding() to grant the memory it takes,
 // which `claim` then holds until the caller is done with the pixels.
@@ -58,8 +60,8 @@ QImage readImage(QImageReader &reader, const QSize &atLeast = QSize(), QSize *fu
 // 8,256 for other formats), or more than the readers may allocate; and it never gives pixels
 // the file did not hold: a decode starts from white, and an uncompressed BMP cut short is
 // refused as damaged.
-QImage loadPageImage(
-    const QString &path, const QSize &box, QSize *fullSize, PixelBudget::Claim *claim = nullptr);
+QImage loadPageImage(const QString &path, const QSize &box, QSize *fullSize,
+    PixelBudget::Claim *claim = nullptr, double drawMargin = 1.0);
 
 // The size of a picture of `full` size fitted into `box`, keeping its aspect; never thinner
 // than one pixel.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "jpegcodec.h"
 
+#include <QColorSpace>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -33,15 +35,24 @@ jpeg_error_mgr *errorManager(ErrorManager *errors)
     return base;
 }
 
-// Decodes into `image` (allocated here, once the output size is known); false on a fatal error.
+// Decodes into `image` (allocated here, once the output size is known), and the embedded ICC
+// profile into `profile`; false on a fatal error.
 bool decodeInto(jpeg_decompress_struct *info, ErrorManager *errors, const QByteArray &file,
-    int reduction, QImage *image)
+    int reduction, QImage *image, QByteArray *profile)
 {
     if (setjmp(errors->jump))
         return false;
     jpeg_mem_src(info, reinterpret_cast<const unsigned char *>(file.constData()),
         static_cast<unsigned long>(file.size()));
+    // The profile is stored in APP2 markers, split into pieces of up to 64 KB.
+    jpeg_save_markers(info, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(info, TRUE);
+    JOCTET *iccData = nullptr;
+    unsigned int iccLength = 0;
+    if (jpeg_read_icc_profile(info, &iccData, &iccLength)) {
+        *profile = QByteArray(reinterpret_cast<const char *>(iccData), int(iccLength));
+        std::free(iccData);
+    }
     if (info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK)
         return false;
     const bool gray = info->num_components == 1;
@@ -92,13 +103,19 @@ bool encodeInto(jpeg_compress_struct *info, ErrorManager *errors, const QImage &
 QImage decodeJpeg(const QByteArray &file, int reduction)
 {
     QImage image;
+    QByteArray profile;
     jpeg_decompress_struct info {};
     ErrorManager errors {};
     info.err = errorManager(&errors);
     jpeg_create_decompress(&info);
-    const bool decoded = decodeInto(&info, &errors, file, reduction, &image);
+    const bool decoded = decodeInto(&info, &errors, file, reduction, &image, &profile);
     jpeg_destroy_decompress(&info);
-    return decoded ? image : QImage();
+    if (!decoded)
+        return QImage();
+    // Qt reads the profiles it can use (RGB ones); others leave the colour space unset.
+    if (!profile.isEmpty())
+        image.setColorSpace(QColorSpace::fromIccProfile(profile));
+    return image;
 }
 
 JpegHeader readJpegHeader(const QByteArray &file)

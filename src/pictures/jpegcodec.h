@@ -11,7 +11,8 @@
 
 // The picture in `file` decoded at 1/`reduction` (1, 2, 4 or 8) of its size, each side rounded
 // up: Format_RGB32, or Format_Grayscale8 for a gray JPEG. Null when the file is not a JPEG that
-// this decoder takes (CMYK, for one) or is broken beyond what libjpeg mends.
+// this decoder takes (CMYK, for one) or is broken beyond what libjpeg mends. An embedded ICC
+// profile that Qt can use becomes the image's colour space; the pixels are left as stored.
 QImage decodeJpeg(const QByteArray &file, int reduction);
 
 // Header facts of a JPEG file: its size and number of colour components (0 when unreadable).

@@ -2,6 +2,7 @@
 #include "picturesource.h"
 
 #include "pictures/imageloading.h"
+#include "pictures/pdfreading.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,8 +10,10 @@
 
 namespace {
 
-// Absolute paths start with "/" or a drive letter and a colon, never with this.
+// Absolute paths start with "/" or a drive letter and a colon, never with these.
 const QLatin1String referencePrefix("paginor-archive:");
+const QLatin1String pdfPagePrefix("paginor-pdf:");
+const QLatin1String tiffPagePrefix("paginor-tiff:");
 // Percent-encoding leaves this separator nowhere else in a reference.
 constexpr char separator = '!';
 // Folder separators stay readable; every other byte outside the unreserved set is encoded.
@@ -30,7 +33,70 @@ bool isRegularFile(const QString &path)
     return QFileInfo(path).isFile();
 }
 
+QString pageReference(const QLatin1String &prefix, const QString &path, int page)
+{
+    return prefix
+        + QString::fromLatin1(
+            path.toUtf8().toPercentEncoding(keptAsIs) + separator + QByteArray::number(page));
+}
+
+// The path and page of a page reference with `prefix`; page 0 when `source` is none.
+std::pair<QString, int> parsePageReference(const QLatin1String &prefix, const QString &source)
+{
+    if (!source.startsWith(prefix))
+        return { QString(), 0 };
+    const QByteArray rest = source.mid(prefix.size()).toLatin1();
+    const qsizetype split = rest.lastIndexOf(separator);
+    bool ok = false;
+    const int page = split > 0 ? rest.mid(split + 1).toInt(&ok) : 0;
+    if (!ok || page < 1)
+        return { QString(), 0 };
+    return { QString::fromUtf8(QByteArray::fromPercentEncoding(rest.left(split))), page };
+}
+
+// " › page 12": the page as the list names it. Not translated: the name is the row's sort key.
+QString pageText(int page)
+{
+    return memberMark + QStringLiteral("page %1").arg(page);
+}
+
 } // namespace
+
+PictureSource parsePictureSource(const QString &source)
+{
+    PictureSource parts;
+    if (parseMemberReference(source, &parts.file, &parts.member)) {
+        parts.kind = PictureKind::ArchiveMember;
+        return parts;
+    }
+    for (const auto &[prefix, kind] : { std::pair(pdfPagePrefix, PictureKind::PdfPage),
+             std::pair(tiffPagePrefix, PictureKind::TiffPage) }) {
+        const auto [path, page] = parsePageReference(prefix, source);
+        if (page > 0) {
+            parts.kind = kind;
+            parts.file = path;
+            parts.page = page;
+            return parts;
+        }
+    }
+    parts.file = source;
+    return parts;
+}
+
+bool isPictureReference(const QString &source)
+{
+    return parsePictureSource(source).kind != PictureKind::File;
+}
+
+QString pdfPageReference(const QString &path, int page)
+{
+    return pageReference(pdfPagePrefix, path, page);
+}
+
+QString tiffPageReference(const QString &path, int page)
+{
+    return pageReference(tiffPagePrefix, path, page);
+}
 
 QString memberReference(const QString &archivePath, const QByteArray &member)
 {
@@ -57,49 +123,71 @@ bool parseMemberReference(const QString &source, QString *archivePath, QByteArra
     return true;
 }
 
+namespace {
+
+// What follows the file's name: " › 001.jpg", " › page 12", or nothing for a file.
+QString partName(const PictureSource &parts)
+{
+    switch (parts.kind) {
+    case PictureKind::File:
+        break;
+    case PictureKind::ArchiveMember:
+        return memberMark + memberText(parts.member);
+    case PictureKind::PdfPage:
+    case PictureKind::TiffPage:
+        return pageText(parts.page);
+    }
+    return QString();
+}
+
+} // namespace
+
 QString pictureName(const QString &source)
 {
-    QString archivePath;
-    QByteArray member;
-    if (parseMemberReference(source, &archivePath, &member))
-        return QFileInfo(archivePath).fileName() + memberMark + memberText(member);
-    return QFileInfo(source).fileName();
+    const PictureSource parts = parsePictureSource(source);
+    return QFileInfo(parts.file).fileName() + partName(parts);
 }
 
 QString listedPictureName(const QString &source, const QString &root, PageOrder order)
 {
-    QString archivePath;
-    QByteArray member;
-    if (parseMemberReference(source, &archivePath, &member))
-        return listedName(archivePath, root, order) + memberMark + memberText(member);
-    return listedName(source, root, order);
+    const PictureSource parts = parsePictureSource(source);
+    return listedName(parts.file, root, order) + partName(parts);
 }
 
 QString picturePathForDisplay(const QString &source)
 {
-    QString archivePath;
-    QByteArray member;
-    if (parseMemberReference(source, &archivePath, &member))
-        return QDir::toNativeSeparators(archivePath) + memberMark + memberText(member);
-    return QDir::toNativeSeparators(source);
+    const PictureSource parts = parsePictureSource(source);
+    return QDir::toNativeSeparators(parts.file) + partName(parts);
 }
 
 QString pictureFile(const QString &source)
 {
-    QString archivePath;
-    return parseMemberReference(source, &archivePath) ? archivePath : source;
+    return parsePictureSource(source).file;
 }
 
 PictureReader::PictureReader(const QString &source)
 {
-    QString archivePath;
-    QByteArray member;
-    if (!parseMemberReference(source, &archivePath, &member)) {
+    const PictureSource parts = parsePictureSource(source);
+    switch (parts.kind) {
+    case PictureKind::File:
         if (isRegularFile(source))
             imageReader.setFileName(source);
         return;
+    case PictureKind::ArchiveMember:
+        bytes = readArchiveMember(parts.file, parts.member);
+        break;
+    case PictureKind::TiffPage:
+        if (isRegularFile(parts.file)) {
+            imageReader.setFileName(parts.file);
+            // A page that is no longer there must not read as the first.
+            if (imageReader.jumpToImage(parts.page - 1))
+                return;
+            imageReader.setFileName(QString());
+        }
+        break;
+    case PictureKind::PdfPage:
+        break;
     }
-    bytes = readArchiveMember(archivePath, member);
     buffer.setBuffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     imageReader.setDevice(&buffer);
@@ -114,6 +202,36 @@ QByteArray PictureReader::encodedBytes() const
                                                                             : QByteArray();
 }
 
+namespace {
+
+// The sizes of a TIFF's pages when it has more than one; empty otherwise.
+QList<QSize> tiffPageSizes(const QString &path)
+{
+    if (!QDir::match(QStringList { QStringLiteral("*.tif"), QStringLiteral("*.tiff") },
+            QFileInfo(path).fileName())
+        || !isRegularFile(path))
+        return {};
+    QImageReader reader(path);
+    const int pages = qMin(reader.imageCount(), maxPdfPages);
+    if (pages < 2)
+        return {};
+    QList<QSize> sizes;
+    for (int page = 1; page <= pages; ++page)
+        sizes.append(imageSize(tiffPageReference(path, page)));
+    return sizes;
+}
+
+void addPages(FoundPictures &found, const QString &path, const QList<QSize> &sizes,
+    QString (*reference)(const QString &, int))
+{
+    for (qsizetype index = 0; index < sizes.size(); ++index) {
+        found.paths.append(reference(path, int(index + 1)));
+        found.sizes.append(sizes.at(index));
+    }
+}
+
+} // namespace
+
 FoundPictures measurePictures(const QStringList &paths, const std::function<bool()> &keepGoing)
 {
     FoundPictures found;
@@ -121,6 +239,18 @@ FoundPictures measurePictures(const QStringList &paths, const std::function<bool
         if (keepGoing && !keepGoing())
             break;
         const QFileInfo file(path);
+        if (file.isFile() && isPdfFileName(file.fileName())) {
+            const PdfListing listing = listPdf(file.absoluteFilePath());
+            if (listing.problem != PdfProblem::None)
+                found.refused.append(
+                    QStringLiteral("%1: %2").arg(file.fileName(), pdfProblemText(listing.problem)));
+            addPages(found, file.absoluteFilePath(), listing.pageSizes, pdfPageReference);
+            continue;
+        }
+        if (const QList<QSize> pages = tiffPageSizes(path); !pages.isEmpty()) {
+            addPages(found, file.absoluteFilePath(), pages, tiffPageReference);
+            continue;
+        }
         if (!isArchiveFileName(file.fileName()) || !file.isFile()) {
             found.paths.append(path);
             found.sizes.append(imageSize(path));

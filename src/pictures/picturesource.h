@@ -15,10 +15,36 @@
 
 #include <functional>
 
-// Where a row's picture comes from: the absolute path of a picture file, or a member reference
-// naming a picture inside an archive. A reference starts with a prefix that no absolute path
-// starts with, followed by the archive's path and the member's stored name, each
-// percent-encoded, so that any byte of either comes back unchanged.
+// Where a row's picture comes from: the absolute path of a picture file, or a reference to a
+// picture inside another file: a member of an archive, a page of a PDF, a page of a multi-page
+// TIFF. A reference starts with a prefix that no absolute path starts with, followed by the
+// file's path and what names the picture in it (the member's stored name, the page's number),
+// percent-encoded, so that any byte comes back unchanged.
+
+// The kinds of picture source. Only the code that opens a source (PictureReader,
+// loadPageImage() and the other readers of pictures/imageloading.h) asks which it holds.
+enum class PictureKind { File, ArchiveMember, PdfPage, TiffPage };
+
+struct PictureSource
+{
+    PictureKind kind = PictureKind::File;
+    // The file on disk: the picture, or the archive, PDF or TIFF that holds it.
+    QString file;
+    // ArchiveMember: the member's name as the archive stores it.
+    QByteArray member;
+    // PdfPage, TiffPage: the page, counted from 1.
+    int page = 0;
+};
+
+// What `source` names; a text that is no reference is a file's path.
+PictureSource parsePictureSource(const QString &source);
+
+// True when `source` is a reference of any kind rather than a file's path.
+bool isPictureReference(const QString &source);
+
+// References to page `page` (from 1) of the PDF or multi-page TIFF at `path`.
+QString pdfPageReference(const QString &path, int page);
+QString tiffPageReference(const QString &path, int page);
 
 // The reference to `member` (its name as the archive stores it) of the archive at `archivePath`.
 QString memberReference(const QString &archivePath, const QByteArray &member);
@@ -27,7 +53,8 @@ QString memberReference(const QString &archivePath, const QByteArray &member);
 bool parseMemberReference(
     const QString &source, QString *archivePath = nullptr, QByteArray *member = nullptr);
 
-// The name the list shows: a file's name, or "Chapter 01.cbz › 001.jpg" for a member.
+// The name the list shows: a file's name, "Chapter 01.cbz › 001.jpg" for a member, "Volume
+// 3.pdf › page 12" for a page.
 QString pictureName(const QString &source);
 
 // The name a row shows under `order` for a picture found in a search of `root` (empty: chosen
@@ -35,15 +62,17 @@ QString pictureName(const QString &source);
 // ("ch01/Chapter 01.cbz › 001.jpg").
 QString listedPictureName(const QString &source, const QString &root, PageOrder order);
 
-// The full name for messages: the native path, with " › member" for a member.
+// The full name for messages: the native path, with " › member" for a member, " › page 12" for
+// a page.
 QString picturePathForDisplay(const QString &source);
 
-// The file on disk that holds the picture: the file itself, or the archive.
+// The file on disk that holds the picture: the file itself, or the archive, PDF or TIFF.
 QString pictureFile(const QString &source);
 
 // An image reader on a picture source. A member is read into memory first, never unpacked to
-// disk; reader() on a member that could not be read, or on a file that is not a regular file
-// (a FIFO, a device), reads nothing and never waits.
+// disk; a TIFF page is the reader on its file, at that page. reader() on a member that could not
+// be read, a page that is no longer there, a PDF page (which poppler draws: pdfreading.h), or a
+// file that is not a regular file (a FIFO, a device), reads nothing and never waits.
 class PictureReader
 {
 public:
@@ -80,7 +109,8 @@ struct FoundPictures
 };
 
 // The pictures of `paths` measured from their headers, each archive (by its name) replaced by
-// its pictures as member references, in the archive's name order. Stops early, with fewer
+// its pictures as member references, in the archive's name order, each PDF (by its name) by
+// its pages and each TIFF of several pages by its pages, in page order. Stops early, with fewer
 // pictures, once `keepGoing` (when given) says no.
 FoundPictures measurePictures(
     const QStringList &paths, const std::function<bool()> &keepGoing = {});

@@ -111,6 +111,7 @@ AppSettings loadSettings(const QString &iniPath, QList<NotANumber> *notNumbers)
     pages.enlarge = ini.value(QStringLiteral("Enlarge"), true).toBool();
     settings.author = ini.value(QStringLiteral("Author")).toString();
     settings.maxFileSize = ini.value(QStringLiteral("MaxFileSize"), 0).toLongLong();
+    settings.sourceBookmarks = ini.value(QStringLiteral("SourceBookmarks"), false).toBool();
     return settings;
 }
 
@@ -151,6 +152,7 @@ bool saveSettings(const AppSettings &settings, const QString &iniPath, QString *
     setUnlessDefault(ini, "Enlarge", pages.enlarge, defaultPages.enlarge);
     setUnlessDefault(ini, "Author", settings.author, defaults.author);
     setUnlessDefault(ini, "MaxFileSize", settings.maxFileSize, defaults.maxFileSize);
+    setUnlessDefault(ini, "SourceBookmarks", settings.sourceBookmarks, defaults.sourceBookmarks);
     ini.sync();
 
     if (ini.status() == QSettings::NoError)

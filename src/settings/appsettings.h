@@ -31,6 +31,8 @@ struct AppSettings
     QString author;
     // Documents larger are written in parts ("MaxFileSize", bytes); 0 means no limit.
     qint64 maxFileSize = 0;
+    // The bookmarks of source PDFs become the book's ("SourceBookmarks").
+    bool sourceBookmarks = false;
 };
 
 // The display the settings describe.

@@ -158,6 +158,8 @@ private slots:
     void maxSizeCutsBetweenPages();
     void maxSizePrefersAChapterStart_data();
     void maxSizePrefersAChapterStart();
+    void maxSizeBookmarksInterleavedFolders_data();
+    void maxSizeBookmarksInterleavedFolders();
     void windowBookmarksFollowTheRows();
     void windowWritesPartsUnderTheLimit();
 
@@ -532,6 +534,58 @@ void TestSeries::maxSizePrefersAChapterStart()
         paths << out.filePath(file);
         shown << outlineOf(paths.constLast());
         QVERIFY2(QFileInfo(paths.constLast()).size() <= limit, qPrintable(file));
+    }
+    QCOMPARE(shown.join(QStringLiteral(" | ")), outlines);
+    QCOMPARE(leftHalfGrays(paths), grays);
+}
+
+// Folders whose pictures share names mix in the name order. Each part lists the folders of the
+// pages it holds, each at its first page there.
+void TestSeries::maxSizeBookmarksInterleavedFolders_data()
+{
+    QTest::addColumn<QStringList>("pages"); // the pictures, in name order
+    QTest::addColumn<int>("fitting"); // pages that fit in one part
+    QTest::addColumn<QString>("outlines"); // of each part, joined by " | "
+
+    QStringList sharedNames;
+    for (int picture = 1; picture <= 4; ++picture)
+        for (const char *folder : { "A", "B", "C" })
+            sharedNames
+                << QStringLiteral("%1/%2.png").arg(folder).arg(picture, 3, 10, QLatin1Char('0'));
+    QTest::newRow("three folders of the same names")
+        << sharedNames << 5 << "A@1 B@2 C@3 | C@1 A@2 B@3 | B@1 C@2";
+    QTest::newRow("nested folders") << QStringList { "x/a/001.png", "x/b/002.png", "y/003.png",
+        "x/a/004.png", "x/b/005.png", "y/006.png" }
+                                    << 4 << "x@1(a@1 b@2) y@3 | x@1(b@1) y@2";
+}
+
+void TestSeries::maxSizeBookmarksInterleavedFolders()
+{
+    QFETCH(QStringList, pages);
+    QFETCH(int, fitting);
+    QFETCH(QString, outlines);
+    QList<int> grays;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        grays << 20 + 15 * int(i);
+        writeNoisyPicture(sandbox->filePath(QStringLiteral("book/") + pages.at(i)), grays.last());
+    }
+    const qint64 two = unlimitedSize(2);
+    const qint64 page = (unlimitedSize(10) - two) / 8;
+    const qint64 limit = two - 2 * page + fitting * page + page * 7 / 10;
+    QVERIFY(QDir().mkpath(sandbox->filePath(QStringLiteral("out"))));
+
+    const TestUtils::ProgramRun run = runCli({ "--max-size", QString::number(limit), "--order",
+        "name", "-o", sandbox->filePath(QStringLiteral("out/book.pdf")),
+        sandbox->filePath(QStringLiteral("book")) });
+
+    QVERIFY2(run.exitCode == 0, qPrintable(run.standardError));
+    const QDir out(sandbox->filePath(QStringLiteral("out")));
+    QStringList paths;
+    QStringList shown;
+    const QStringList files = out.entryList(QDir::Files, QDir::Name);
+    for (const QString &file : files) {
+        paths << out.filePath(file);
+        shown << outlineOf(paths.constLast());
     }
     QCOMPARE(shown.join(QStringLiteral(" | ")), outlines);
     QCOMPARE(leftHalfGrays(paths), grays);

@@ -194,7 +194,7 @@ QByteArray PdfStream::closing(const DocumentInfo &info, const QByteArray &extraC
         + QByteArray::number(qsizetype(pages.size())) + " /MediaBox " + mediaBox + " >>\nendobj\n";
 
     // Bookmarks leading to pages that are not there are left out.
-    const QList<OutlineEntry> bookmarks = outlinePart(outline, 0, int(pages.size()));
+    const QList<OutlineEntry> bookmarks = outlineBefore(outline, int(pages.size()));
     const int outlineRoot = bookmarks.isEmpty() ? 0 : reserve();
     QByteArray catalog = "<< /Type /Catalog /Pages " + reference(pageTreeObject);
     if (outlineRoot)

@@ -1,6 +1,7 @@
 #include "testutils.h"
 
 #include "pdf/pdfstream.h"
+#include "settings/presets.h"
 
 #include <QBuffer>
 #include <QProcess>
@@ -18,6 +19,8 @@ class TestPdfStream : public QObject
 private slots:
     void numbers_data();
     void numbers();
+    void pageLengthReadsBackAsTheDisplay_data();
+    void pageLengthReadsBackAsTheDisplay();
     void extraCatalogEntries();
     void firstFailedWriteEndsTheDocument();
     void sizeIsKnownBeforehand_data();
@@ -85,6 +88,41 @@ void TestPdfStream::numbers()
     QFETCH(double, value);
     QFETCH(QByteArray, text);
     QCOMPARE(PdfStream::number(value), text);
+}
+
+// The page's size in points, as a reader that takes decimals exactly reads it and multiplies it
+// back by dpi / 72, is the display's size in pixels, or a hair over it: a reader that rounds the
+// page down to whole pixels (pdf.js does) must not lose a row of the picture.
+void TestPdfStream::pageLengthReadsBackAsTheDisplay_data()
+{
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<double>("dpi");
+
+    const QMap<QString, Preset> presets = builtInPresets();
+    for (auto it = presets.cbegin(); it != presets.cend(); ++it) {
+        QTest::addRow("%s, width", qPrintable(it.key())) << it->displayWidth << it->displayDpi;
+        QTest::addRow("%s, height", qPrintable(it.key())) << it->displayHeight << it->displayDpi;
+    }
+    QTest::newRow("one pixel") << 1 << 157.52;
+    QTest::newRow("99.99 dpi") << 935 << 99.99;
+    QTest::newRow("212.345 dpi, odd") << 1681 << 212.345;
+    QTest::newRow("600.7 dpi, odd") << 1263 << 600.7;
+    QTest::newRow("1/3 dpi") << 7 << 1.0 / 3;
+    QTest::newRow("200 inches") << 300 << 1.5;
+    QTest::newRow("8000 pixels") << 8000 << 1200.0;
+}
+
+void TestPdfStream::pageLengthReadsBackAsTheDisplay()
+{
+    QFETCH(int, pixels);
+    QFETCH(double, dpi);
+
+    const QByteArray text = PdfStream::pageLength(pixels, dpi);
+    bool ok = false;
+    const double back = text.toDouble(&ok) * (dpi / 72.0);
+    QVERIFY2(ok && !text.contains('e'), text.constData());
+    QVERIFY2(back >= pixels && back - pixels < 1e-9,
+        qPrintable(QStringLiteral("%1 pt: %2 pixels").arg(text).arg(back, 0, 'g', 17)));
 }
 
 void TestPdfStream::extraCatalogEntries()

@@ -136,6 +136,17 @@ QByteArray PdfStream::pageLength(int pixels, double dpi)
 
 QByteArray PdfStream::textString(const QString &text)
 {
+    const bool plain = std::all_of(text.cbegin(), text.cend(),
+        [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+    if (plain) {
+        QByteArray literal("(");
+        for (const QChar c : text) {
+            if (c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char('\\'))
+                literal += '\\';
+            literal += char(c.unicode());
+        }
+        return literal + ')';
+    }
     QByteArray hex("<FEFF");
     for (const QChar c : text)
         hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
@@ -297,7 +308,7 @@ QByteArray PdfStream::closing(const DocumentInfo &info, const QByteArray &extraC
     const int outlineRoot = bookmarks.isEmpty() ? 0 : reserve();
     QByteArray catalog = "<< /Type /Catalog /Pages " + reference(pageTreeObject);
     if (outlineRoot)
-        catalog += " /Outlines " + reference(outlineRoot) + " /PageMode /UseOutlines";
+        catalog += " /Outlines " + reference(outlineRoot);
     if (!extraCatalogEntries.isEmpty())
         catalog += ' ' + extraCatalogEntries;
     beginAt(catalogObject);

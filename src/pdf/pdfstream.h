@@ -93,7 +93,8 @@ public:
     // decimal comes back exact every way, one that comes back a hair over `pixels`: a reader that
     // rounds up shows one more row or column of paper, none loses one of the picture.
     static QByteArray pageLength(int pixels, double dpi);
-    // A text string in UTF-16BE, as PDF readers take any script.
+    // A text string: plain printable ASCII as a literal, the same in PDFDocEncoding; anything
+    // else in UTF-16BE, as PDF readers take any script.
     static QByteArray textString(const QString &text);
     // D:YYYYMMDDHHmmSS+HH'mm'
     static QByteArray date(const QDateTime &when);

@@ -384,6 +384,13 @@ std::optional<CliOptions> parseCommandLine(
         *error = problem;
         return std::nullopt;
     }
+    // Only the 16 grays have rounding to spread; the other encodings would take the flag silently.
+    if (parser.isSet(QStringLiteral("dither"))
+        && options.pageOptions.encoding != PageEncoding::Gray16)
+        options.warnings.append(
+            QStringLiteral("--dither is ignored: pages are stored as %1, and only gray16 pages "
+                           "are dithered.")
+                .arg(pageEncodingToText(options.pageOptions.encoding)));
 
     options.output = parser.value(QStringLiteral("output"));
     options.inputs = parser.positionalArguments();

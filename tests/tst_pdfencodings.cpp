@@ -156,24 +156,6 @@ QByteArray grayJpeg(const QImage &picture, const QString &coding)
     return jpeg;
 }
 
-// The stream of the first picture of a PDF as it is stored, when it is a JPEG (pdfimages -j
-// writes such streams out byte for byte); empty otherwise.
-QByteArray firstJpegStream(const QString &pdf)
-{
-    const QString pdfimages = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
-    QTemporaryDir out;
-    if (pdfimages.isEmpty() || !out.isValid())
-        return QByteArray();
-    QProcess process;
-    process.start(pdfimages,
-        { QStringLiteral("-j"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-            QStringLiteral("1"), pdf, out.filePath(QStringLiteral("image")) });
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QByteArray();
-    QFile stream(out.filePath(QStringLiteral("image-000.jpg")));
-    return stream.open(QIODevice::ReadOnly) ? stream.readAll() : QByteArray();
-}
-
 // The mean absolute difference of two gray images of one size, or -1 when the sizes differ.
 double meanDifference(const QImage &a, const QImage &b)
 {
@@ -186,21 +168,38 @@ double meanDifference(const QImage &a, const QImage &b)
     return double(sum) / (qint64(a.width()) * a.height());
 }
 
-// The first picture of a PDF at its own pixels, as poppler's pdfimages decodes it; null when
-// pdfimages is missing or finds none.
-QImage firstPicture(const QString &pdf, QImage::Format format = QImage::Format_Grayscale8)
+// The file pdfimages writes of the first picture of a PDF with `option` ("-png", or "-j", which
+// writes a JPEG stream out byte for byte) and `suffix`; empty when pdfimages is missing or finds
+// none.
+QByteArray firstPictureFile(const QString &pdf, const QString &option, const QString &suffix)
 {
     const QString pdfimages = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
     QTemporaryDir out;
     if (pdfimages.isEmpty() || !out.isValid())
-        return QImage();
+        return QByteArray();
     QProcess process;
     process.start(pdfimages,
-        { QStringLiteral("-png"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+        { option, QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
             QStringLiteral("1"), pdf, out.filePath(QStringLiteral("image")) });
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QImage();
-    return QImage(out.filePath(QStringLiteral("image-000.png"))).convertToFormat(format);
+        return QByteArray();
+    QFile file(out.filePath(QStringLiteral("image-000.") + suffix));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The first picture of a PDF at its own pixels, as poppler's pdfimages decodes it; null when
+// pdfimages is missing or finds none.
+QImage firstPicture(const QString &pdf, QImage::Format format = QImage::Format_Grayscale8)
+{
+    return QImage::fromData(
+        firstPictureFile(pdf, QStringLiteral("-png"), QStringLiteral("png")), "PNG")
+        .convertToFormat(format);
+}
+
+// The stream of the first picture of a PDF as it is stored, when it is a JPEG; empty otherwise.
+QByteArray firstJpegStream(const QString &pdf)
+{
+    return firstPictureFile(pdf, QStringLiteral("-j"), QStringLiteral("jpg"));
 }
 
 QImage firstPage(const QString &pdf)

@@ -115,6 +115,25 @@ QString outlineOf(const QString &pdf)
     return document ? describe(document->outline()) : QStringLiteral("(no PDF)");
 }
 
+// The files of `folder`, by name, with their paths.
+QStringList filesIn(const QString &folder)
+{
+    QStringList paths;
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    for (const QString &name : names)
+        paths << QDir(folder).filePath(name);
+    return paths;
+}
+
+// The outline of each PDF, as outlineOf() tells it, joined by " | ".
+QString outlinesOf(const QStringList &pdfs)
+{
+    QStringList outlines;
+    for (const QString &pdf : pdfs)
+        outlines << outlineOf(pdf);
+    return outlines.join(QStringLiteral(" | "));
+}
+
 // "Chapter 01.pdf:2, Chapter 02.pdf:3": the PDFs in a folder, by name, with their page counts.
 QString booksIn(const QString &folder)
 {
@@ -166,6 +185,9 @@ private slots:
 private:
     // The size of a book of `pages` noisy pictures with no limit, in one folder.
     qint64 unlimitedSize(int pages);
+    // A size limit for parts of `pages` noisy pictures, with most of a page to spare for what
+    // parts differ in (their bookmarks).
+    qint64 limitFitting(int pages);
     // The window's settings file: the small display, the sandbox to start in, and `key`.
     QString writeWindowSettings(const QString &key, const QVariant &value);
 
@@ -417,6 +439,14 @@ void TestSeries::eachKeepsWhatIsNoBook()
         qPrintable(run.standardError));
 }
 
+qint64 TestSeries::limitFitting(int pages)
+{
+    // A page's share of the size and what the file has besides its pages.
+    const qint64 two = unlimitedSize(2);
+    const qint64 page = (unlimitedSize(10) - two) / 8;
+    return two - 2 * page + pages * page + page * 7 / 10;
+}
+
 qint64 TestSeries::unlimitedSize(int pages)
 {
     QTemporaryDir folder;
@@ -515,10 +545,7 @@ void TestSeries::maxSizePrefersAChapterStart()
             20 + 10 * i);
         grays << 20 + 10 * i;
     }
-    // A page's share of the size and what the file has besides its pages.
-    const qint64 two = unlimitedSize(2);
-    const qint64 page = (unlimitedSize(10) - two) / 8;
-    const qint64 limit = two - 2 * page + fitting * page + page * 7 / 10;
+    const qint64 limit = limitFitting(fitting);
     QVERIFY(QDir().mkpath(sandbox->filePath(QStringLiteral("out"))));
 
     const TestUtils::ProgramRun run = runCli({ "--max-size", QString::number(limit), "--order",
@@ -526,16 +553,10 @@ void TestSeries::maxSizePrefersAChapterStart()
         sandbox->filePath(QStringLiteral("book")) });
 
     QVERIFY2(run.exitCode == 0, qPrintable(run.standardError));
-    const QDir out(sandbox->filePath(QStringLiteral("out")));
-    const QStringList files = out.entryList(QDir::Files, QDir::Name);
-    QStringList paths;
-    QStringList shown;
-    for (const QString &file : files) {
-        paths << out.filePath(file);
-        shown << outlineOf(paths.constLast());
-        QVERIFY2(QFileInfo(paths.constLast()).size() <= limit, qPrintable(file));
-    }
-    QCOMPARE(shown.join(QStringLiteral(" | ")), outlines);
+    const QStringList paths = filesIn(sandbox->filePath(QStringLiteral("out")));
+    for (const QString &path : paths)
+        QVERIFY2(QFileInfo(path).size() <= limit, qPrintable(path));
+    QCOMPARE(outlinesOf(paths), outlines);
     QCOMPARE(leftHalfGrays(paths), grays);
 }
 
@@ -569,9 +590,7 @@ void TestSeries::maxSizeBookmarksInterleavedFolders()
         grays << 20 + 15 * int(i);
         writeNoisyPicture(sandbox->filePath(QStringLiteral("book/") + pages.at(i)), grays.last());
     }
-    const qint64 two = unlimitedSize(2);
-    const qint64 page = (unlimitedSize(10) - two) / 8;
-    const qint64 limit = two - 2 * page + fitting * page + page * 7 / 10;
+    const qint64 limit = limitFitting(fitting);
     QVERIFY(QDir().mkpath(sandbox->filePath(QStringLiteral("out"))));
 
     const TestUtils::ProgramRun run = runCli({ "--max-size", QString::number(limit), "--order",
@@ -579,15 +598,8 @@ void TestSeries::maxSizeBookmarksInterleavedFolders()
         sandbox->filePath(QStringLiteral("book")) });
 
     QVERIFY2(run.exitCode == 0, qPrintable(run.standardError));
-    const QDir out(sandbox->filePath(QStringLiteral("out")));
-    QStringList paths;
-    QStringList shown;
-    const QStringList files = out.entryList(QDir::Files, QDir::Name);
-    for (const QString &file : files) {
-        paths << out.filePath(file);
-        shown << outlineOf(paths.constLast());
-    }
-    QCOMPARE(shown.join(QStringLiteral(" | ")), outlines);
+    const QStringList paths = filesIn(sandbox->filePath(QStringLiteral("out")));
+    QCOMPARE(outlinesOf(paths), outlines);
     QCOMPARE(leftHalfGrays(paths), grays);
 }
 

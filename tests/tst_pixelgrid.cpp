@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Pages drawn at the display's own resolution, as an e-book reader draws them: the page has
 // exactly the display's pixels, and every pixel of its picture lands on one display pixel, unmixed
-// with its neighbours. poppler renders the pages; its pdfimages reads the pictures as stored.
+// with its neighbours. poppler renders the pages, and so does pdftoppm, which rounds the page's
+// size up; pdfimages reads the pictures as stored.
 #include "testutils.h"
 
 #include "pages/displaygeometry.h"
@@ -57,6 +58,27 @@ QList<QImage> storedPictures(const QString &pdf)
     for (const QString &file : files)
         pictures << QImage(out.filePath(file)).convertToFormat(QImage::Format_RGB32);
     return pictures;
+}
+
+// The pages of a PDF as pdftoppm draws them at `dpi`, in RGB32; empty when it is missing or
+// fails.
+QList<QImage> pdftoppmPages(const QString &pdf, double dpi)
+{
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    QTemporaryDir out;
+    if (pdftoppm.isEmpty() || !out.isValid())
+        return {};
+    QProcess process;
+    process.start(pdftoppm,
+        { QStringLiteral("-r"), QString::number(dpi, 'g', 17), pdf,
+            out.filePath(QStringLiteral("page")) });
+    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+        return {};
+    QList<QImage> pages;
+    const QStringList files = QDir(out.path()).entryList(QDir::Files, QDir::Name);
+    for (const QString &file : files)
+        pages << QImage(out.filePath(file)).convertToFormat(QImage::Format_RGB32);
+    return pages;
 }
 
 // "12 of 480000 pixels differ, the first at 3,4: #808080 shown, #7f7f7f stored"; empty when the
@@ -176,6 +198,8 @@ void TestPixelGrid::everyPixelOnItsOwnDisplayPixel()
 
     const QList<QImage> stored = storedPictures(pdf);
     QCOMPARE(stored.size(), sizes.size());
+    const QList<QImage> roundedUp = pdftoppmPages(pdf, display.dpi);
+    QCOMPARE(roundedUp.size(), sizes.size());
     auto document = TestUtils::openPdf(pdf);
     QVERIFY(document);
     const QSize pixels(display.width, display.height);
@@ -189,6 +213,16 @@ void TestPixelGrid::everyPixelOnItsOwnDisplayPixel()
             (pixels.height() - sizes.at(i).height()) / 2);
         const QString wrong = differences(page, stored.at(i), at);
         QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("page %1: %2").arg(i + 1).arg(wrong)));
+        // Where no page length comes back exact to every reader, one that rounds up may show a
+        // row or column of paper more, but the picture stays on its pixels.
+        const QSize over = roundedUp.at(i).size() - pixels;
+        QVERIFY2(over.width() >= 0 && over.width() <= 1 && over.height() >= 0 && over.height() <= 1,
+            qPrintable(QStringLiteral("pdftoppm: %1 x %2")
+                           .arg(roundedUp.at(i).width())
+                           .arg(roundedUp.at(i).height())));
+        const QString wrongRoundedUp = differences(roundedUp.at(i), stored.at(i), at);
+        QVERIFY2(wrongRoundedUp.isEmpty(),
+            qPrintable(QStringLiteral("pdftoppm, page %1: %2").arg(i + 1).arg(wrongRoundedUp)));
     }
 }
 

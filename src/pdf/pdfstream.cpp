@@ -113,19 +113,18 @@ QByteArray PdfStream::pageLength(int pixels, double dpi)
             if (units <= 0)
                 continue;
             const QByteArray text = decimalText(units, decimals);
-            const double nearestDouble = text.toDouble() * scale;
-            const double asWhole = readAsWhole(text) * scale;
-            const double byDigits = readDigitByDigit(text) * scale;
-            const double low = std::min(nearestDouble, asWhole);
-            const double high = std::max(nearestDouble, asWhole);
-            // Exact all ways, or at least not over where readers that round the page up
-            // (poppler's pdftoppm) take it and not under where those that round it down (pdf.js)
-            // do.
-            if (byDigits <= pixels && low >= pixels && byDigits > pixels - 0.5
+            // How readers take the page's pixels back: pdftoppm reads digit by digit, multiplies
+            // by the DPI, divides by 72 and rounds up; pdf.js, and readers that read decimals
+            // exactly, multiply by dpi / 72 and round down.
+            const double roundedUp = readDigitByDigit(text) * dpi / 72.0;
+            const double low = std::min(text.toDouble(), readAsWhole(text)) * scale;
+            const double high = std::max(text.toDouble(), readAsWhole(text)) * scale;
+            if (roundedUp <= pixels && low >= pixels && roundedUp > pixels - 0.5
                 && high < pixels + 0.5)
                 return text;
-            const double by = std::max(high, byDigits) - pixels;
-            if (std::min(low, byDigits) >= pixels && by < overBy) {
+            // Else a hair over every way: a reader that rounds up shows one more row of paper.
+            const double by = std::max(high, roundedUp) - pixels;
+            if (std::min(low, roundedUp) >= pixels && by < overBy) {
                 over = text;
                 overBy = by;
             }

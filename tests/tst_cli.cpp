@@ -440,7 +440,8 @@ void TestCli::encoding()
     const QString ini = TestUtils::writeFile(sandbox.path(), QStringLiteral("encoding.ini"),
         "[General]\nDisplayDpi=100\nDisplayWidth=300\nDisplayHeight=400\n" + settings);
     const QString pdf = sandbox.filePath(QStringLiteral("encoded.pdf"));
-    const Run run = runCli(QStringList({ "--config", ini, "-o", pdf }) + arguments
+    // Quiet: no summary, so that standard error holds what is said before the run alone.
+    const Run run = runCli(QStringList({ "-q", "--config", ini, "-o", pdf }) + arguments
         + QStringList(pictures + QStringLiteral("/b.png")));
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.standardError, said);

@@ -41,16 +41,16 @@ QImage noise(const QSize &size, bool colour, quint32 seed)
     return image;
 }
 
-// The pictures of a PDF as they are stored, one per page, in RGB32; empty when pdfimages is
-// missing or fails.
-QList<QImage> storedPictures(const QString &pdf)
+// The pictures `program` writes when given `arguments` and then a file name prefix in a folder of
+// its own, in name order, in RGB32; empty when it is missing or fails.
+QList<QImage> picturesWrittenBy(const char *program, const QStringList &arguments)
 {
-    const QString pdfimages = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
+    const QString path = QStandardPaths::findExecutable(QString::fromLatin1(program));
     QTemporaryDir out;
-    if (pdfimages.isEmpty() || !out.isValid())
+    if (path.isEmpty() || !out.isValid())
         return {};
     QProcess process;
-    process.start(pdfimages, { pdf, out.filePath(QStringLiteral("image")) });
+    process.start(path, arguments + QStringList(out.filePath(QStringLiteral("out"))));
     if (!process.waitForFinished(120000) || process.exitCode() != 0)
         return {};
     QList<QImage> pictures;
@@ -60,25 +60,17 @@ QList<QImage> storedPictures(const QString &pdf)
     return pictures;
 }
 
-// The pages of a PDF as pdftoppm draws them at `dpi`, in RGB32; empty when it is missing or
-// fails.
+// The pictures of a PDF as they are stored, one per page.
+QList<QImage> storedPictures(const QString &pdf)
+{
+    return picturesWrittenBy("pdfimages", { pdf });
+}
+
+// The pages of a PDF as pdftoppm draws them at `dpi`.
 QList<QImage> pdftoppmPages(const QString &pdf, double dpi)
 {
-    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-    QTemporaryDir out;
-    if (pdftoppm.isEmpty() || !out.isValid())
-        return {};
-    QProcess process;
-    process.start(pdftoppm,
-        { QStringLiteral("-r"), QString::number(dpi, 'g', 17), pdf,
-            out.filePath(QStringLiteral("page")) });
-    if (!process.waitForFinished(120000) || process.exitCode() != 0)
-        return {};
-    QList<QImage> pages;
-    const QStringList files = QDir(out.path()).entryList(QDir::Files, QDir::Name);
-    for (const QString &file : files)
-        pages << QImage(out.filePath(file)).convertToFormat(QImage::Format_RGB32);
-    return pages;
+    return picturesWrittenBy(
+        "pdftoppm", { QStringLiteral("-r"), QString::number(dpi, 'g', 17), pdf });
 }
 
 // "12 of 480000 pixels differ, the first at 3,4: #808080 shown, #7f7f7f stored"; empty when the

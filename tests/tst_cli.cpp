@@ -410,6 +410,8 @@ void TestCli::encoding_data()
         << QString();
     QTest::newRow("jpeg") << QByteArray() << QStringList({ "--encoding", "jpeg" }) << "jpeg 8"
                           << QString();
+    QTest::newRow("JPEG in capitals")
+        << QByteArray() << QStringList({ "--encoding", "JPEG" }) << "jpeg 8" << QString();
     QTest::newRow("jpeg from the settings")
         << QByteArray("PageEncoding=jpeg\n") << QStringList() << "jpeg 8" << QString();
     QTest::newRow("option over the settings")

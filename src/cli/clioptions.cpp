@@ -77,7 +77,9 @@ bool applyGiven(CliOptions &options, const GivenOption &given, QString *error)
             break;
         }
         // A word is taken as written, as --help and the completion show it.
-        if (!option.words.isEmpty() && !option.words.contains(given.value)) {
+        if (!option.words.isEmpty()
+            && !option.words.contains(
+                given.value, option.wordsInAnyCase ? Qt::CaseInsensitive : Qt::CaseSensitive)) {
             QStringList words = option.words;
             const QString last = words.takeLast();
             *error = QStringLiteral("%1 takes %2 or %3, not \"%4\".")

@@ -272,7 +272,7 @@ QList<CliOption> makeTable()
     table << enlarge;
 
     // How pages are stored.
-    table << wordOption(
+    CliOption encoding = wordOption(
         S::Storage, "encoding", { "lossless", "gray16", "jpeg" }, "PageEncoding",
         "How pages are stored: lossless (8-bit gray, exact), gray16 (the 16 grays of e-ink "
         "screens, smaller) or jpeg (smallest for photos; default: the settings' PageEncoding).",
@@ -281,6 +281,8 @@ QList<CliOption> makeTable()
             return true;
         },
         [](const CliOptions &options) { return pageEncodingToText(options.pageOptions.encoding); });
+    encoding.wordsInAnyCase = true;
+    table << encoding;
     table << switchOption(
         S::Storage, "dither", "Dither",
         "With gray16, spread the rounding over neighbouring pixels (Floyd-Steinberg).",

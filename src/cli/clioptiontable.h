@@ -36,6 +36,7 @@ struct CliOption
     QChar shortName; // 'o' for -o; none when null
     QString valueName; // "FILE", "N": what the value is, in --help
     QStringList words; // the values it takes, when they are a list of words
+    bool wordsInAnyCase = false; // "JPEG" for "jpeg", as --encoding always took it
     CliCompletion completion = CliCompletion::None;
     QString help; // what it does, in sentences
     QString settingsKey; // the key of config.ini it overrides for this run, if any

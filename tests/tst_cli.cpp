@@ -398,21 +398,36 @@ void TestCli::encoding_data()
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("stored"); // pdfimages -list: encoding and bits per component
+    QTest::addColumn<QString>("said"); // on standard error
 
-    QTest::newRow("default") << QByteArray() << QStringList() << "image 8";
+    QTest::newRow("default") << QByteArray() << QStringList() << "image 8" << QString();
     QTest::newRow("lossless") << QByteArray() << QStringList({ "--encoding", "lossless" })
-                              << "image 8";
-    QTest::newRow("gray16") << QByteArray() << QStringList({ "--encoding", "gray16" }) << "image 4";
+                              << "image 8" << QString();
+    QTest::newRow("gray16") << QByteArray() << QStringList({ "--encoding", "gray16" }) << "image 4"
+                            << QString();
     QTest::newRow("gray16 dithered")
-        << QByteArray() << QStringList({ "--encoding", "gray16", "--dither" }) << "image 4";
-    QTest::newRow("jpeg") << QByteArray() << QStringList({ "--encoding", "jpeg" }) << "jpeg 8";
+        << QByteArray() << QStringList({ "--encoding", "gray16", "--dither" }) << "image 4"
+        << QString();
+    QTest::newRow("jpeg") << QByteArray() << QStringList({ "--encoding", "jpeg" }) << "jpeg 8"
+                          << QString();
     QTest::newRow("JPEG in capitals")
-        << QByteArray() << QStringList({ "--encoding", "JPEG" }) << "jpeg 8";
+        << QByteArray() << QStringList({ "--encoding", "JPEG" }) << "jpeg 8" << QString();
     QTest::newRow("jpeg from the settings")
-        << QByteArray("PageEncoding=jpeg\n") << QStringList() << "jpeg 8";
+        << QByteArray("PageEncoding=jpeg\n") << QStringList() << "jpeg 8" << QString();
     QTest::newRow("option over the settings")
-        << QByteArray("PageEncoding=jpeg\n") << QStringList({ "--encoding", "gray16" })
-        << "image 4";
+        << QByteArray("PageEncoding=jpeg\n") << QStringList({ "--encoding", "gray16" }) << "image 4"
+        << QString();
+    // Dithering does nothing to the other encodings: said once, and the run goes on.
+    const QString ignored = QStringLiteral("paginor-cli: --dither is ignored: pages are stored as "
+                                           "%1, and only gray16 pages are dithered.\n");
+    QTest::newRow("lossless dithered")
+        << QByteArray() << QStringList({ "--encoding", "lossless", "--dither" }) << "image 8"
+        << ignored.arg("lossless");
+    QTest::newRow("jpeg from the settings, dithered")
+        << QByteArray("PageEncoding=jpeg\n") << QStringList({ "--dither" }) << "jpeg 8"
+        << ignored.arg("jpeg");
+    QTest::newRow("dithering in the settings is no option given")
+        << QByteArray("PageEncoding=jpeg\nDither=true\n") << QStringList() << "jpeg 8" << QString();
 }
 
 void TestCli::encoding()
@@ -420,15 +435,18 @@ void TestCli::encoding()
     QFETCH(QByteArray, settings);
     QFETCH(QStringList, arguments);
     QFETCH(QString, stored);
+    QFETCH(QString, said);
 
     if (!TestUtils::hasPdfImages())
         QSKIP("pdfimages (poppler-utils) is not installed");
     const QString ini = TestUtils::writeFile(sandbox.path(), QStringLiteral("encoding.ini"),
         "[General]\nDisplayDpi=100\nDisplayWidth=300\nDisplayHeight=400\n" + settings);
     const QString pdf = sandbox.filePath(QStringLiteral("encoded.pdf"));
-    const Run run = runCli(QStringList({ "--config", ini, "-o", pdf }) + arguments
+    // Quiet: no summary, so that standard error holds what is said before the run alone.
+    const Run run = runCli(QStringList({ "-q", "--config", ini, "-o", pdf }) + arguments
         + QStringList(pictures + QStringLiteral("/b.png")));
     QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.standardError, said);
     // The picture's gray is 40; the nearest of 16 grays is 34, dithered pixels are 34 or 51.
     const int gray = pageCentreGrays(pdf, 100).value(0, -1);
     QVERIFY2(qAbs(gray - 40) <= 11, qPrintable(QString::number(gray)));

@@ -16,9 +16,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
+#include <jpeglib.h>
 #include <poppler-qt6.h>
 
 #ifdef Q_OS_UNIX
@@ -121,6 +124,39 @@ QString writeHalfTransparent(const QString &dir)
     return save(image, dir, QStringLiteral("transparent.png"));
 }
 
+// A gray picture as a JPEG of quality 70 in one of libjpeg's codings: "baseline" (sequential,
+// Huffman), "progressive" or "arithmetic".
+QByteArray grayJpeg(const QImage &picture, const QString &coding)
+{
+    const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
+    jpeg_compress_struct compress {};
+    jpeg_error_mgr errors {};
+    compress.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&compress);
+    unsigned char *bytes = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&compress, &bytes, &size);
+    compress.image_width = JDIMENSION(gray.width());
+    compress.image_height = JDIMENSION(gray.height());
+    compress.input_components = 1;
+    compress.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&compress);
+    jpeg_set_quality(&compress, 70, TRUE);
+    if (coding == QLatin1String("progressive"))
+        jpeg_simple_progression(&compress);
+    compress.arith_code = coding == QLatin1String("arithmetic");
+    jpeg_start_compress(&compress, TRUE);
+    while (compress.next_scanline < compress.image_height) {
+        JSAMPROW row = const_cast<uchar *>(gray.constScanLine(int(compress.next_scanline)));
+        jpeg_write_scanlines(&compress, &row, 1);
+    }
+    jpeg_finish_compress(&compress);
+    jpeg_destroy_compress(&compress);
+    const QByteArray jpeg(reinterpret_cast<const char *>(bytes), qsizetype(size));
+    std::free(bytes);
+    return jpeg;
+}
+
 // The mean absolute difference of two gray images of one size, or -1 when the sizes differ.
 double meanDifference(const QImage &a, const QImage &b)
 {
@@ -133,21 +169,38 @@ double meanDifference(const QImage &a, const QImage &b)
     return double(sum) / (qint64(a.width()) * a.height());
 }
 
-// The first picture of a PDF at its own pixels, as poppler's pdfimages decodes it; null when
-// pdfimages is missing or finds none.
-QImage firstPicture(const QString &pdf, QImage::Format format = QImage::Format_Grayscale8)
+// The file pdfimages writes of the first picture of a PDF with `option` ("-png", or "-j", which
+// writes a JPEG stream out byte for byte) and `suffix`; empty when pdfimages is missing or finds
+// none.
+QByteArray firstPictureFile(const QString &pdf, const QString &option, const QString &suffix)
 {
     const QString pdfimages = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
     QTemporaryDir out;
     if (pdfimages.isEmpty() || !out.isValid())
-        return QImage();
+        return QByteArray();
     QProcess process;
     process.start(pdfimages,
-        { QStringLiteral("-png"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+        { option, QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
             QStringLiteral("1"), pdf, out.filePath(QStringLiteral("image")) });
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QImage();
-    return QImage(out.filePath(QStringLiteral("image-000.png"))).convertToFormat(format);
+        return QByteArray();
+    QFile file(out.filePath(QStringLiteral("image-000.") + suffix));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The first picture of a PDF at its own pixels, as poppler's pdfimages decodes it; null when
+// pdfimages is missing or finds none.
+QImage firstPicture(const QString &pdf, QImage::Format format = QImage::Format_Grayscale8)
+{
+    return QImage::fromData(
+        firstPictureFile(pdf, QStringLiteral("-png"), QStringLiteral("png")), "PNG")
+        .convertToFormat(format);
+}
+
+// The stream of the first picture of a PDF as it is stored, when it is a JPEG; empty otherwise.
+QByteArray firstJpegStream(const QString &pdf)
+{
+    return firstPictureFile(pdf, QStringLiteral("-j"), QStringLiteral("jpg"));
 }
 
 QImage firstPage(const QString &pdf)
@@ -326,36 +379,67 @@ void TestPdfEncodings::untouchedJpegIsEmbeddedAsItIs_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("gray");
+    QTest::addColumn<QString>("coding");
+    QTest::addColumn<QByteArray>("after"); // bytes after the JPEG's end in its file
     QTest::addColumn<Turn>("turn");
     QTest::addColumn<bool>("asItIs");
 
-    QTest::newRow("gray, fitted size") << QSize(256, 150) << true << Turn::None << true;
-    QTest::newRow("gray, fitted height") << QSize(100, 200) << true << Turn::None << true;
-    QTest::newRow("gray, larger") << QSize(512, 300) << true << Turn::None << false;
-    QTest::newRow("gray, turned") << QSize(200, 256) << true << Turn::Left << false;
-    QTest::newRow("colour, fitted size") << QSize(256, 150) << false << Turn::None << false;
+    const QString baseline = QStringLiteral("baseline");
+    QTest::newRow("gray, fitted size")
+        << QSize(256, 150) << true << baseline << QByteArray() << Turn::None << true;
+    QTest::newRow("gray, fitted height")
+        << QSize(100, 200) << true << baseline << QByteArray() << Turn::None << true;
+    QTest::newRow("gray, larger") << QSize(512, 300) << true << baseline << QByteArray()
+                                  << Turn::None << false;
+    QTest::newRow("gray, turned") << QSize(200, 256) << true << baseline << QByteArray()
+                                  << Turn::Left << false;
+    QTest::newRow("colour, fitted size")
+        << QSize(256, 150) << false << baseline << QByteArray() << Turn::None << false;
+    // Only baseline JPEGs: pdf.js shows arithmetic-coded ones as blank pages.
+    QTest::newRow("gray, fitted, arithmetic-coded")
+        << QSize(256, 150) << true << "arithmetic" << QByteArray() << Turn::None << false;
+    QTest::newRow("gray, fitted, progressive")
+        << QSize(256, 150) << true << "progressive" << QByteArray() << Turn::None << false;
+    // The JPEG itself, up to its end marker; what follows is no part of the picture.
+    QTest::newRow("gray, fitted, bytes after the picture")
+        << QSize(256, 150) << true << baseline << QByteArray("\xFF\xD8 more bytes\xFF\xD9\0\0")
+        << Turn::None << true;
 }
 
 void TestPdfEncodings::untouchedJpegIsEmbeddedAsItIs()
 {
     QFETCH(QSize, size);
     QFETCH(bool, gray);
+    QFETCH(QString, coding);
+    QFETCH(QByteArray, after);
     QFETCH(Turn, turn);
     QFETCH(bool, asItIs);
 
-    QImage image = photo(size);
-    if (gray)
-        image = image.convertToFormat(QImage::Format_Grayscale8);
-    const QString picture = save(image, sandbox->path(), QStringLiteral("p.jpg"), 70);
-    QFile source(picture);
-    QVERIFY(source.open(QIODevice::ReadOnly));
-    const QByteArray bytes = source.readAll();
+    if (!TestUtils::hasPdfImages())
+        QSKIP("pdfimages (poppler-utils) is not installed");
+    const QImage image = photo(size);
+    const QByteArray jpeg = gray ? grayJpeg(image, coding) : QByteArray();
+    const QString picture = gray
+        ? TestUtils::writeFile(sandbox->path(), QStringLiteral("p.jpg"), jpeg + after)
+        : save(image, sandbox->path(), QStringLiteral("p.jpg"), 70);
 
     const QString pdf
         = writePdf({ { picture, turn } }, pointGrid, options(PageEncoding::Jpeg, false, 95));
-    QFile written(pdf);
-    QVERIFY(written.open(QIODevice::ReadOnly));
-    QCOMPARE(written.readAll().contains(bytes), asItIs);
+    // The page's picture is a DCT stream either way; as it is, it holds the JPEG's bytes alone,
+    // else a baseline JPEG of its own.
+    QCOMPARE(TestUtils::firstImageStorage(pdf), QStringLiteral("jpeg 8"));
+    const QByteArray stream = firstJpegStream(pdf);
+    QCOMPARE(stream == jpeg, asItIs);
+    if (!asItIs) {
+        QVERIFY(stream.contains("\xFF\xC0"));
+        for (const char *frame : { "\xFF\xC2", "\xFF\xC9", "\xFF\xCA" })
+            QVERIFY(!stream.contains(frame));
+    }
+    if (!after.isEmpty()) {
+        QFile written(pdf);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(!written.readAll().contains(after));
+    }
     // Either way the page shows the picture.
     QVERIFY(!TestUtils::darkArea(firstPage(pdf), 250).isEmpty());
 }

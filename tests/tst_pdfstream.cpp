@@ -2,6 +2,7 @@
 #include "testutils.h"
 
 #include "pdf/pdfstream.h"
+#include "settings/presets.h"
 
 #include <QBuffer>
 #include <QProcess>
@@ -19,6 +20,11 @@ class TestPdfStream : public QObject
 private slots:
     void numbers_data();
     void numbers();
+    void pageLengthReadsBackAsTheDisplay_data();
+    void pageLengthReadsBackAsTheDisplay();
+    void textStrings_data();
+    void textStrings();
+    void bookmarksWithoutOpeningTheirPane();
     void extraCatalogEntries();
     void firstFailedWriteEndsTheDocument();
     void sizeIsKnownBeforehand_data();
@@ -86,6 +92,110 @@ void TestPdfStream::numbers()
     QFETCH(double, value);
     QFETCH(QByteArray, text);
     QCOMPARE(PdfStream::number(value), text);
+}
+
+// The page's size in points, as a reader that takes decimals exactly reads it and multiplies it
+// back by dpi / 72, is the display's size in pixels, or a hair over it: a reader that rounds the
+// page down to whole pixels (pdf.js does) must not lose a row of the picture.
+void TestPdfStream::pageLengthReadsBackAsTheDisplay_data()
+{
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<double>("dpi");
+
+    const QMap<QString, Preset> presets = builtInPresets();
+    for (auto it = presets.cbegin(); it != presets.cend(); ++it) {
+        QTest::addRow("%s, width", qPrintable(it.key())) << it->displayWidth << it->displayDpi;
+        QTest::addRow("%s, height", qPrintable(it.key())) << it->displayHeight << it->displayDpi;
+    }
+    QTest::newRow("one pixel") << 1 << 157.52;
+    QTest::newRow("99.99 dpi") << 935 << 99.99;
+    QTest::newRow("212.345 dpi, odd") << 1681 << 212.345;
+    QTest::newRow("600.7 dpi, odd") << 1263 << 600.7;
+    QTest::newRow("1/3 dpi") << 7 << 1.0 / 3;
+    QTest::newRow("200 inches") << 300 << 1.5;
+    QTest::newRow("8000 pixels") << 8000 << 1200.0;
+}
+
+void TestPdfStream::pageLengthReadsBackAsTheDisplay()
+{
+    QFETCH(int, pixels);
+    QFETCH(double, dpi);
+
+    const QByteArray text = PdfStream::pageLength(pixels, dpi);
+    bool ok = false;
+    const double back = text.toDouble(&ok) * (dpi / 72.0);
+    QVERIFY2(ok && !text.contains('e'), text.constData());
+    QVERIFY2(back >= pixels && back - pixels < 1e-9,
+        qPrintable(QStringLiteral("%1 pt: %2 pixels").arg(text).arg(back, 0, 'g', 17)));
+}
+
+// Plain ASCII stays readable to tools that print strings as they are (UTF-16 they show as
+// "þÿ" and bytes); every text reads back as it was.
+void TestPdfStream::textStrings_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("written"); // as the info dictionary holds it
+
+    QTest::newRow("plain") << "Chapter 01" << QByteArray("(Chapter 01)");
+    QTest::newRow("empty") << "" << QByteArray("()");
+    QTest::newRow("parentheses and backslashes")
+        << "a (b) c\\ ((" << QByteArray("(a \\(b\\) c\\\\ \\(\\()");
+    QTest::newRow("accent") << "Bände" << QByteArray("<FEFF004200E4006E00640065>");
+    QTest::newRow("a tab is no printable ASCII") << "a\tb" << QByteArray("<FEFF006100090062>");
+    QTest::newRow("beyond the first plane")
+        << QString::fromUtf8("\xF0\x9F\x93\x96") << QByteArray("<FEFFD83DDCD6>");
+}
+
+void TestPdfStream::textStrings()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, written);
+
+    QCOMPARE(PdfStream::textString(text), written);
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    PdfStream pdf(&buffer, QSize(100, 200), 72);
+    QVERIFY(pdf.begin());
+    QVERIFY(pdf.appendPage(grayPage(QSize(50, 40), QPoint(25, 80))));
+    QVERIFY(pdf.appendPage(EncodedPage()));
+    const DocumentInfo info { text, QStringLiteral("Paginor"), QStringLiteral("Paginor 1.0"),
+        QDateTime(), text };
+    const QList<OutlineEntry> outline { { text, 0, { { QStringLiteral("x"), 1, {} } } } };
+    QVERIFY(pdf.finish(info, QByteArray(), outline));
+    buffer.close();
+    QVERIFY(buffer.data().contains("/Title " + written));
+
+    QTemporaryDir dir;
+    auto document = TestUtils::openPdf(
+        TestUtils::writeFile(dir.path(), QStringLiteral("t.pdf"), buffer.data()));
+    QVERIFY(document);
+    QCOMPARE(document->info(QStringLiteral("Title")), text);
+    QCOMPARE(document->info(QStringLiteral("Author")), text);
+    const QList<Poppler::OutlineItem> items = document->outline();
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.constFirst().name(), text);
+}
+
+// A reader that honours the catalog's page mode would open the book on its bookmarks instead of
+// its first page.
+void TestPdfStream::bookmarksWithoutOpeningTheirPane()
+{
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    PdfStream pdf(&buffer, QSize(100, 200), 72);
+    QVERIFY(pdf.begin());
+    QVERIFY(pdf.appendPage(grayPage(QSize(50, 40), QPoint(25, 80))));
+    QVERIFY(pdf.appendPage(grayPage(QSize(50, 40), QPoint(25, 80))));
+    QVERIFY(pdf.finish(DocumentInfo(), QByteArray(),
+        { { QStringLiteral("a"), 0, {} }, { QStringLiteral("b"), 1, {} } }));
+    buffer.close();
+
+    QTemporaryDir dir;
+    auto document = TestUtils::openPdf(
+        TestUtils::writeFile(dir.path(), QStringLiteral("b.pdf"), buffer.data()));
+    QVERIFY(document);
+    QCOMPARE(document->outline().size(), 2);
+    QCOMPARE(document->pageMode(), Poppler::Document::UseNone);
 }
 
 void TestPdfStream::extraCatalogEntries()

@@ -116,6 +116,25 @@ QString outlineOf(const QString &pdf)
     return document ? describe(document->outline()) : QStringLiteral("(no PDF)");
 }
 
+// The files of `folder`, by name, with their paths.
+QStringList filesIn(const QString &folder)
+{
+    QStringList paths;
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    for (const QString &name : names)
+        paths << QDir(folder).filePath(name);
+    return paths;
+}
+
+// The outline of each PDF, as outlineOf() tells it, joined by " | ".
+QString outlinesOf(const QStringList &pdfs)
+{
+    QStringList outlines;
+    for (const QString &pdf : pdfs)
+        outlines << outlineOf(pdf);
+    return outlines.join(QStringLiteral(" | "));
+}
+
 // "Chapter 01.pdf:2, Chapter 02.pdf:3": the PDFs in a folder, by name, with their page counts.
 QString booksIn(const QString &folder)
 {
@@ -159,12 +178,17 @@ private slots:
     void maxSizeCutsBetweenPages();
     void maxSizePrefersAChapterStart_data();
     void maxSizePrefersAChapterStart();
+    void maxSizeBookmarksInterleavedFolders_data();
+    void maxSizeBookmarksInterleavedFolders();
     void windowBookmarksFollowTheRows();
     void windowWritesPartsUnderTheLimit();
 
 private:
     // The size of a book of `pages` noisy pictures with no limit, in one folder.
     qint64 unlimitedSize(int pages);
+    // A size limit for parts of `pages` noisy pictures, with most of a page to spare for what
+    // parts differ in (their bookmarks).
+    qint64 limitFitting(int pages);
     // The window's settings file: the small display, the sandbox to start in, and `key`.
     QString writeWindowSettings(const QString &key, const QVariant &value);
 
@@ -416,6 +440,14 @@ void TestSeries::eachKeepsWhatIsNoBook()
         qPrintable(run.standardError));
 }
 
+qint64 TestSeries::limitFitting(int pages)
+{
+    // A page's share of the size and what the file has besides its pages.
+    const qint64 two = unlimitedSize(2);
+    const qint64 page = (unlimitedSize(10) - two) / 8;
+    return two - 2 * page + pages * page + page * 7 / 10;
+}
+
 qint64 TestSeries::unlimitedSize(int pages)
 {
     QTemporaryDir folder;
@@ -514,10 +546,7 @@ void TestSeries::maxSizePrefersAChapterStart()
             20 + 10 * i);
         grays << 20 + 10 * i;
     }
-    // A page's share of the size and what the file has besides its pages.
-    const qint64 two = unlimitedSize(2);
-    const qint64 page = (unlimitedSize(10) - two) / 8;
-    const qint64 limit = two - 2 * page + fitting * page + page * 7 / 10;
+    const qint64 limit = limitFitting(fitting);
     QVERIFY(QDir().mkpath(sandbox->filePath(QStringLiteral("out"))));
 
     const TestUtils::ProgramRun run = runCli({ "--max-size", QString::number(limit), "--order",
@@ -525,16 +554,53 @@ void TestSeries::maxSizePrefersAChapterStart()
         sandbox->filePath(QStringLiteral("book")) });
 
     QVERIFY2(run.exitCode == 0, qPrintable(run.standardError));
-    const QDir out(sandbox->filePath(QStringLiteral("out")));
-    const QStringList files = out.entryList(QDir::Files, QDir::Name);
-    QStringList paths;
-    QStringList shown;
-    for (const QString &file : files) {
-        paths << out.filePath(file);
-        shown << outlineOf(paths.constLast());
-        QVERIFY2(QFileInfo(paths.constLast()).size() <= limit, qPrintable(file));
+    const QStringList paths = filesIn(sandbox->filePath(QStringLiteral("out")));
+    for (const QString &path : paths)
+        QVERIFY2(QFileInfo(path).size() <= limit, qPrintable(path));
+    QCOMPARE(outlinesOf(paths), outlines);
+    QCOMPARE(leftHalfGrays(paths), grays);
+}
+
+// Folders whose pictures share names mix in the name order. Each part lists the folders of the
+// pages it holds, each at its first page there.
+void TestSeries::maxSizeBookmarksInterleavedFolders_data()
+{
+    QTest::addColumn<QStringList>("pages"); // the pictures, in name order
+    QTest::addColumn<int>("fitting"); // pages that fit in one part
+    QTest::addColumn<QString>("outlines"); // of each part, joined by " | "
+
+    QStringList sharedNames;
+    for (int picture = 1; picture <= 4; ++picture)
+        for (const char *folder : { "A", "B", "C" })
+            sharedNames
+                << QStringLiteral("%1/%2.png").arg(folder).arg(picture, 3, 10, QLatin1Char('0'));
+    QTest::newRow("three folders of the same names")
+        << sharedNames << 5 << "A@1 B@2 C@3 | C@1 A@2 B@3 | B@1 C@2";
+    QTest::newRow("nested folders") << QStringList { "x/a/001.png", "x/b/002.png", "y/003.png",
+        "x/a/004.png", "x/b/005.png", "y/006.png" }
+                                    << 4 << "x@1(a@1 b@2) y@3 | x@1(b@1) y@2";
+}
+
+void TestSeries::maxSizeBookmarksInterleavedFolders()
+{
+    QFETCH(QStringList, pages);
+    QFETCH(int, fitting);
+    QFETCH(QString, outlines);
+    QList<int> grays;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        grays << 20 + 15 * int(i);
+        writeNoisyPicture(sandbox->filePath(QStringLiteral("book/") + pages.at(i)), grays.last());
     }
-    QCOMPARE(shown.join(QStringLiteral(" | ")), outlines);
+    const qint64 limit = limitFitting(fitting);
+    QVERIFY(QDir().mkpath(sandbox->filePath(QStringLiteral("out"))));
+
+    const TestUtils::ProgramRun run = runCli({ "--max-size", QString::number(limit), "--order",
+        "name", "-o", sandbox->filePath(QStringLiteral("out/book.pdf")),
+        sandbox->filePath(QStringLiteral("book")) });
+
+    QVERIFY2(run.exitCode == 0, qPrintable(run.standardError));
+    const QStringList paths = filesIn(sandbox->filePath(QStringLiteral("out")));
+    QCOMPARE(outlinesOf(paths), outlines);
     QCOMPARE(leftHalfGrays(paths), grays);
 }
 

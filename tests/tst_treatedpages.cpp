@@ -32,7 +32,8 @@ QString writeHalves(
     return path;
 }
 
-// The colour at the middle of every page of a PDF, rendered by poppler at 72 dpi.
+// The colour at the middle of every page of a PDF, rendered by poppler at 72 dpi: the mean of the
+// four pixels around the centre, so that a seam right there shows as the mean of its sides.
 QList<QRgb> pageCentres(const QString &pdf)
 {
     QList<QRgb> centres;
@@ -41,7 +42,16 @@ QList<QRgb> pageCentres(const QString &pdf)
         return centres;
     for (int index = 0; index < document->numPages(); ++index) {
         const QImage page = document->page(index)->renderToImage(72, 72);
-        centres << page.pixel(page.width() / 2, page.height() / 2);
+        int red = 0;
+        int green = 0;
+        int blue = 0;
+        for (const QPoint &corner : { QPoint(-1, -1), QPoint(0, -1), QPoint(-1, 0), QPoint() }) {
+            const QRgb pixel = page.pixel(QPoint(page.width() / 2, page.height() / 2) + corner);
+            red += qRed(pixel);
+            green += qGreen(pixel);
+            blue += qBlue(pixel);
+        }
+        centres << qRgb(red / 4, green / 4, blue / 4);
     }
     return centres;
 }
@@ -144,7 +154,7 @@ void TestTreatedPages::spreads()
         const int gray = qGray(centres.at(index));
         seen += gray < 40 ? QLatin1Char('d') : gray > 215 ? QLatin1Char('l') : QLatin1Char('m');
     }
-    // A whole (or turned) spread shows its seam, smoothed to a mid gray, at the centre.
+    // A whole (or turned) spread shows its seam at the centre: a mid gray.
     QCOMPARE(seen, pages);
     QVERIFY(qAbs(qGray(centres.last()) - 128) <= 3); // the next picture follows
     // Progress counts pages: the last signal says n of n.

@@ -129,6 +129,18 @@ void splitFollowsDirection(CliOptions &options)
     }
 }
 
+// Only the 16 grays have rounding to spread: --dither with another encoding would do nothing,
+// silently.
+void noteIgnoredDither(CliOptions &options)
+{
+    if (options.pageOptions.dither && options.pageOptions.encoding != PageEncoding::Gray16
+        && options.origins.value(QStringLiteral("Dither")).startsWith(QLatin1String("--")))
+        options.warnings.append(
+            QStringLiteral("--dither is ignored: pages are stored as %1, and only gray16 pages "
+                           "are dithered.")
+                .arg(pageEncodingToText(options.pageOptions.encoding)));
+}
+
 // Where an impossible display value came from, and the option that gives another for this run.
 QString displayAdvice(const CliOptions &options, DisplayProblem::Value value)
 {
@@ -324,6 +336,7 @@ std::optional<CliOptions> parseCommandLine(
         }
     }
     splitFollowsDirection(options);
+    noteIgnoredDither(options);
     options.inputs = parser.positionalArguments();
     if (!checkRun(options, error))
         return std::nullopt;

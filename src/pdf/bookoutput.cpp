@@ -102,8 +102,8 @@ bool BookOutput::startPart()
 bool BookOutput::endPart()
 {
     Part &part = *parts.back();
-    const QList<OutlineEntry> bookmarks = outlinePart(
-        outlineOnPages(outline, firstPages), partFirstPage, partFirstPage + part.pages);
+    const QList<OutlineEntry> bookmarks
+        = outlinePart(outline, firstPages, partFirstPage, partFirstPage + part.pages);
     if (!part.pdf->finish(info, catalogEntries, bookmarks))
         return fail(QCoreApplication::translate(
             "PdfWriter", "the file could not be written completely (%1)")
@@ -122,8 +122,8 @@ qint64 BookOutput::sizeWith(qsizetype count) const
         objects.append(PdfStream::objectCount(held[size_t(i)].page));
     }
     const int end = partFirstPage + part.pages + int(count);
-    return part.pdf->finishedSize(info, catalogEntries,
-        outlinePart(outlineOnPages(outline, firstPages), partFirstPage, end), bytes, objects);
+    return part.pdf->finishedSize(
+        info, catalogEntries, outlinePart(outline, firstPages, partFirstPage, end), bytes, objects);
 }
 
 // The held pages' sizes as they would be written next in the current part: the numbers of

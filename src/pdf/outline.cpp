@@ -34,24 +34,37 @@ QString entryTitle(const QString &chainLink, bool archive)
     return name.isEmpty() ? QDir::toNativeSeparators(chainLink) : name;
 }
 
-// An entry reaches from its page to the next one's at its level, or as far as its parent. It
-// belongs to the part when it begins there, reaches into it from before, or holds an entry that
-// does (pages of folders may interleave when sorted by name).
-void collectParts(
-    const QList<OutlineEntry> &entries, int end, int first, int last, QList<OutlineEntry> *result)
+// `entry` in the part of the pages from `first` to before `end`, counted from `first`; false when
+// none of its pages, nor of those below it, lies there. Folders may interleave when sorted by
+// name, so an entry's pages need not follow one another.
+bool entryInPart(
+    const OutlineEntry &entry, const QList<int> &firstPages, int first, int end, OutlineEntry *part)
 {
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const OutlineEntry &entry = entries.at(i);
-        const int reach = i + 1 < entries.size() ? std::min(end, entries.at(i + 1).page) : end;
-        OutlineEntry part;
-        part.title = entry.title;
-        part.page = std::max(entry.page, first) - first;
-        collectParts(entry.children, reach, first, last, &part.children);
-        const bool begins = entry.page >= first && entry.page < last;
-        const bool carried = entry.page < first && reach > first;
-        if (begins || carried || !part.children.isEmpty())
-            result->append(part);
+    int firstPage = INT_MAX;
+    // The pictures' pages rise with the pictures: the first one that ends after `first`.
+    const auto endsAfterFirst
+        = std::partition_point(entry.pictures.cbegin(), entry.pictures.cend(), [&](int picture) {
+              return picture < firstPages.size() && picture + 1 < firstPages.size()
+                  && firstPages.at(picture + 1) <= first;
+          });
+    if (endsAfterFirst != entry.pictures.cend() && *endsAfterFirst < firstPages.size())
+        firstPage = std::max(firstPages.at(*endsAfterFirst), first);
+    if (firstPage >= end)
+        firstPage = INT_MAX;
+
+    part->title = entry.title;
+    part->children.clear();
+    for (const OutlineEntry &child : entry.children) {
+        OutlineEntry childPart;
+        if (entryInPart(child, firstPages, first, end, &childPart)) {
+            firstPage = std::min(firstPage, first + childPart.page);
+            part->children.append(childPart);
+        }
     }
+    std::stable_sort(part->children.begin(), part->children.end(),
+        [](const OutlineEntry &a, const OutlineEntry &b) { return a.page < b.page; });
+    part->page = firstPage == INT_MAX ? 0 : firstPage - first;
+    return firstPage != INT_MAX;
 }
 
 void collectStarts(const QList<OutlineEntry> &entries, QList<int> *starts)
@@ -117,6 +130,7 @@ QList<OutlineEntry> holderOutline(const QStringList &pictures, Routes *routes)
         const QStringList &chain = chains.at(picture);
         QList<qsizetype> route;
         QList<OutlineEntry> *level = &outline;
+        OutlineEntry *holder = nullptr;
         for (qsizetype link = shared; link < chain.size(); ++link) {
             const QString &path = chain.at(link);
             auto found = made.constFind(path);
@@ -130,8 +144,10 @@ QList<OutlineEntry> holderOutline(const QStringList &pictures, Routes *routes)
             } else {
                 route = *found;
             }
-            level = &(*level)[route.constLast()].children;
+            holder = &(*level)[route.constLast()];
+            level = &holder->children;
         }
+        holder->pictures.append(int(picture));
     }
     return outline;
 }
@@ -153,7 +169,7 @@ QList<OutlineEntry> onPictures(const QList<PdfBookmark> &bookmarks, const QList<
             entries += children;
             continue;
         }
-        entries.append({ bookmark.title, picture, children });
+        entries.append({ bookmark.title, picture, children, { picture } });
     }
     return entries;
 }
@@ -206,20 +222,27 @@ QList<OutlineEntry> bookOutline(const QStringList &pictures, bool sourceBookmark
     return outline;
 }
 
-QList<OutlineEntry> outlineOnPages(const QList<OutlineEntry> &outline, const QList<int> &firstPages)
+QList<OutlineEntry> outlinePart(
+    const QList<OutlineEntry> &outline, const QList<int> &firstPages, int first, int end)
 {
-    QList<OutlineEntry> result = outline;
-    for (OutlineEntry &entry : result) {
-        entry.page = entry.page < firstPages.size() ? firstPages.at(entry.page) : INT_MAX;
-        entry.children = outlineOnPages(entry.children, firstPages);
-    }
-    return result;
+    OutlineEntry top;
+    top.children = outline;
+    OutlineEntry part;
+    entryInPart(top, firstPages, first, end, &part);
+    return part.children;
 }
 
-QList<OutlineEntry> outlinePart(const QList<OutlineEntry> &outline, int first, int end)
+QList<OutlineEntry> outlineBefore(const QList<OutlineEntry> &outline, int end)
 {
     QList<OutlineEntry> result;
-    collectParts(outline, INT_MAX, first, end, &result);
+    for (const OutlineEntry &entry : outline) {
+        OutlineEntry kept = entry;
+        kept.children = outlineBefore(entry.children, end);
+        if (kept.page >= end && !kept.children.isEmpty())
+            kept.page = kept.children.constFirst().page;
+        if (kept.page < end)
+            result.append(kept);
+    }
     return result;
 }
 

@@ -7,12 +7,15 @@
 #include <QStringList>
 
 // One bookmark of a document's outline: a title, the page it leads to (counted from 0) and the
-// bookmarks nested in it. Before the pages are known, `page` counts pictures instead.
+// bookmarks nested in it. Before the pages are known, `page` counts pictures instead, and
+// `pictures` lists, in order, the pictures that lie in the folder or archive itself (not in one
+// below it).
 struct OutlineEntry
 {
     QString title;
     int page = 0;
     QList<OutlineEntry> children;
+    QList<int> pictures = {};
 };
 
 // The folder or file a picture comes from: the archive, PDF or TIFF for a picture inside one,
@@ -32,15 +35,17 @@ QList<OutlineEntry> holderOutline(const QStringList &pictures);
 // nested in it take its place.
 QList<OutlineEntry> bookOutline(const QStringList &pictures, bool sourceBookmarks);
 
-// The outline with each entry's picture replaced by its first page, `firstPages[picture]`;
-// entries of pictures not in `firstPages` yet lead past every page (INT_MAX).
-QList<OutlineEntry> outlineOnPages(
-    const QList<OutlineEntry> &outline, const QList<int> &firstPages);
+// The bookmarks of the pages from `first` to before `end`, renumbered from `first`: of the
+// folders and archives of `outline` (which counts pictures, as holderOutline() makes it), those
+// that pages among them come from, each at the first of these pages, titled and nested as in
+// `outline`, siblings in the order of their pages. Picture p begins at page `firstPages[p]` and
+// runs to the next picture's first page; pictures past the end of `firstPages` have no pages.
+QList<OutlineEntry> outlinePart(
+    const QList<OutlineEntry> &outline, const QList<int> &firstPages, int first, int end);
 
-// The bookmarks that reach into the pages from `first` to before `end`, renumbered from `first`:
-// an entry reaches from its page to the next one's at its level or above. An entry that begins
-// before `first` leads to the first page, so that a reader of a later part sees where it is.
-QList<OutlineEntry> outlinePart(const QList<OutlineEntry> &outline, int first, int end);
+// The bookmarks that lead to pages before `end`; an entry past it that holds some of them leads
+// where the first of them does.
+QList<OutlineEntry> outlineBefore(const QList<OutlineEntry> &outline, int end);
 
 // The pages at which some entry begins, counted as the entries count.
 QList<int> outlineStarts(const QList<OutlineEntry> &outline);

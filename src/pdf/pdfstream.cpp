@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QIODevice>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -13,20 +15,78 @@ namespace {
 constexpr int catalogObject = 1;
 constexpr int pageTreeObject = 2;
 
+// A picture's edges lie this far (in display pixels) inside its pixels. Readers that round its
+// corners outward (MuPDF) or count a pixel that an edge only touches (poppler) would otherwise
+// take, for an edge a rounding error off the grid, one pixel more and resample the whole picture.
+constexpr double pictureInset = 1.0 / 64;
+
 QByteArray reference(int object)
 {
     return QByteArray::number(object) + " 0 R";
 }
 
+// Readers take a decimal in one of three ways, which may differ in the last bit: rounded to the
+// nearest double, as strtod() does; all its digits as one whole number divided by a power of ten
+// (pdf.js; past 2^53 the digits round as they are added); or digit after digit times a falling
+// power of ten (poppler).
+double readAsWhole(const QByteArray &text)
+{
+    double digits = 0;
+    double divisor = 1;
+    bool fraction = false;
+    for (const char c : text) {
+        if (c == '.') {
+            fraction = true;
+            continue;
+        }
+        digits = digits * 10 + (c - '0');
+        if (fraction)
+            divisor *= 10;
+    }
+    return digits / divisor;
+}
+
+double readDigitByDigit(const QByteArray &text)
+{
+    double value = 0;
+    double place = 0.1;
+    bool fraction = false;
+    for (const char c : text) {
+        if (c == '.') {
+            fraction = true;
+        } else if (!fraction) {
+            value = value * 10 + (c - '0');
+        } else {
+            value += place * (c - '0');
+            place *= 0.1;
+        }
+    }
+    return value;
+}
+
+// `units` / 10^`decimals` as a decimal.
+QByteArray decimalText(qint64 units, int decimals)
+{
+    QByteArray text = QByteArray::number(units).rightJustified(decimals + 1, '0');
+    if (decimals > 0)
+        text.insert(text.size() - decimals, '.');
+    return text;
+}
+
 } // namespace
 
 PdfStream::PdfStream(QIODevice *device, const QSize &display, double dpi) :
-    device(device), display(display), pointsPerPixel(72.0 / dpi), offsets(3, 0)
+    device(device),
+    display(display),
+    pointsPerPixel(72.0 / dpi),
+    mediaBox(
+        "[0 0 " + pageLength(display.width(), dpi) + ' ' + pageLength(display.height(), dpi) + ']'),
+    offsets(3, 0)
 { }
 
-QByteArray PdfStream::number(double value)
+QByteArray PdfStream::number(double value, int decimals)
 {
-    QByteArray text = QByteArray::number(value, 'f', 4);
+    QByteArray text = QByteArray::number(value, 'f', decimals);
     if (text.contains('.')) {
         while (text.endsWith('0'))
             text.chop(1);
@@ -36,8 +96,57 @@ QByteArray PdfStream::number(double value)
     return text == "-0" ? QByteArray("0") : text;
 }
 
+QByteArray PdfStream::pageLength(int pixels, double dpi)
+{
+    const double scale = dpi / 72.0;
+    const double points = pixels / scale;
+    QByteArray over = number(points, 6);
+    double overBy = 0.5;
+    // The fewest decimals first, up to the 17 digits that tell any double; at each, the nearest
+    // few.
+    for (int decimals = 0; decimals <= 16; ++decimals) {
+        const double scaled = points * std::pow(10.0, decimals);
+        if (scaled >= 1e17)
+            break;
+        const qint64 nearest = qRound64(scaled);
+        for (int step = 0; step <= 8; ++step) {
+            const qint64 units = nearest + (step % 2 == 1 ? (step + 1) / 2 : -(step / 2));
+            if (units <= 0)
+                continue;
+            const QByteArray text = decimalText(units, decimals);
+            // How readers take the page's pixels back: pdftoppm reads digit by digit, multiplies
+            // by the DPI, divides by 72 and rounds up; pdf.js, and readers that read decimals
+            // exactly, multiply by dpi / 72 and round down.
+            const double roundedUp = readDigitByDigit(text) * dpi / 72.0;
+            const double low = std::min(text.toDouble(), readAsWhole(text)) * scale;
+            const double high = std::max(text.toDouble(), readAsWhole(text)) * scale;
+            if (roundedUp <= pixels && low >= pixels && roundedUp > pixels - 0.5
+                && high < pixels + 0.5)
+                return text;
+            // Else a hair over every way: a reader that rounds up shows one more row of paper.
+            const double by = std::max(high, roundedUp) - pixels;
+            if (std::min(low, roundedUp) >= pixels && by < overBy) {
+                over = text;
+                overBy = by;
+            }
+        }
+    }
+    return over;
+}
+
 QByteArray PdfStream::textString(const QString &text)
 {
+    const bool plain = std::all_of(text.cbegin(), text.cend(),
+        [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+    if (plain) {
+        QByteArray literal("(");
+        for (const QChar c : text) {
+            if (c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char('\\'))
+                literal += '\\';
+            literal += char(c.unicode());
+        }
+        return literal + ')';
+    }
     QByteArray hex("<FEFF");
     for (const QChar c : text)
         hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
@@ -114,11 +223,13 @@ PdfStream::PageLayout PdfStream::layOut(const EncodedPage &page, int firstObject
         layout.head += " /Length " + QByteArray::number(page.data.size()) + " >>\nstream\n";
         layout.tail = "\nendstream\nendobj\n";
 
-        // The picture sits on the display's pixel grid; PDF counts from the bottom.
+        // The picture sits on the display's pixel grid, a hair inside its pixels; PDF counts from
+        // the bottom.
         const int bottom = display.height() - page.position.y() - page.pixels.height();
-        const QByteArray content = "q " + number(page.pixels.width() * pointsPerPixel) + " 0 0 "
-            + number(page.pixels.height() * pointsPerPixel) + ' '
-            + number(page.position.x() * pointsPerPixel) + ' ' + number(bottom * pointsPerPixel)
+        auto points = [this](double pixels) { return number(pixels * pointsPerPixel, 6); };
+        const QByteArray content = "q " + points(page.pixels.width() - 2 * pictureInset) + " 0 0 "
+            + points(page.pixels.height() - 2 * pictureInset) + ' '
+            + points(page.position.x() + pictureInset) + ' ' + points(bottom + pictureInset)
             + " cm /Im0 Do Q\n";
         contentObject = object++;
         layout.objects.push_back(
@@ -188,18 +299,16 @@ QByteArray PdfStream::closing(const DocumentInfo &info, const QByteArray &extraC
     for (const int page : pages)
         kids += reference(page) + ' ';
     // Every page inherits the one size from the tree.
-    const QByteArray mediaBox = "[0 0 " + number(display.width() * pointsPerPixel) + ' '
-        + number(display.height() * pointsPerPixel) + ']';
     beginAt(pageTreeObject);
     bytes += "<< /Type /Pages /Kids [" + kids + "] /Count "
         + QByteArray::number(qsizetype(pages.size())) + " /MediaBox " + mediaBox + " >>\nendobj\n";
 
     // Bookmarks leading to pages that are not there are left out.
-    const QList<OutlineEntry> bookmarks = outlinePart(outline, 0, int(pages.size()));
+    const QList<OutlineEntry> bookmarks = outlineBefore(outline, int(pages.size()));
     const int outlineRoot = bookmarks.isEmpty() ? 0 : reserve();
     QByteArray catalog = "<< /Type /Catalog /Pages " + reference(pageTreeObject);
     if (outlineRoot)
-        catalog += " /Outlines " + reference(outlineRoot) + " /PageMode /UseOutlines";
+        catalog += " /Outlines " + reference(outlineRoot);
     if (!extraCatalogEntries.isEmpty())
         catalog += ' ' + extraCatalogEntries;
     beginAt(catalogObject);

@@ -54,7 +54,8 @@ struct DocumentInfo
 // then per page an image, its content stream and the page object, and at the end the page tree,
 // catalog, info, cross-reference table and trailer. Keeps only the objects' offsets, so memory
 // does not grow with the document. Every page has the display's size: its pixels divided by the
-// DPI, in points, fractions kept. The first failed write ends the document: every later call
+// DPI, in points, fractions kept, so that a reader drawing it at the display's DPI puts each
+// picture pixel on one display pixel. The first failed write ends the document: every later call
 // returns false, and errorString() says why.
 class PdfStream
 {
@@ -84,9 +85,17 @@ public:
     int pageCount() const;
     QString errorString() const;
 
-    // A number as PDF writes it: fixed point, no exponent, trailing zeros dropped.
-    static QByteArray number(double value);
-    // A text string in UTF-16BE, as PDF readers take any script.
+    // A number as PDF writes it: fixed point with at most `decimals` decimals, no exponent,
+    // trailing zeros dropped.
+    static QByteArray number(double value, int decimals = 4);
+    // The length in points of `pixels` display pixels at `dpi`, written so that a reader who
+    // multiplies it back by dpi / 72 gets exactly `pixels`, however it reads decimals; then
+    // readers that round the page's size up, down or to the nearest pixel agree on it. Where no
+    // decimal comes back exact every way, one that comes back a hair over `pixels`: a reader that
+    // rounds up shows one more row or column of paper, none loses one of the picture.
+    static QByteArray pageLength(int pixels, double dpi);
+    // A text string: plain printable ASCII as a literal, the same in PDFDocEncoding; anything
+    // else in UTF-16BE, as PDF readers take any script.
     static QByteArray textString(const QString &text);
     // D:YYYYMMDDHHmmSS+HH'mm'
     static QByteArray date(const QDateTime &when);
@@ -110,6 +119,8 @@ private:
     QIODevice *const device;
     const QSize display;
     const double pointsPerPixel;
+    // "[0 0 width height]", written once for the page tree.
+    const QByteArray mediaBox;
     qint64 written = 0;
     bool healthy = true;
     QString error;

@@ -11,8 +11,66 @@
 
 namespace {
 
-// A gray JPEG that already has its fitted size and is not turned goes into the document as it
-// is: decoding and encoding it again would only cost time and quality. Null otherwise.
+// The length of `jpeg` up to and including its end marker when it is a baseline JPEG (8 bits,
+// Huffman-coded, sequential) with its Huffman tables, which every PDF reader decodes; 0 for
+// anything else. pdf.js shows arithmetic-coded JPEGs as blank pages and Ghostscript draws a few
+// rows of them; progressive and 12-bit ones are not safe either. Bytes after the end marker
+// (another picture, an archive) are no part of the picture.
+qsizetype baselineJpegLength(const QByteArray &jpeg)
+{
+    const auto *bytes = reinterpret_cast<const uchar *>(jpeg.constData());
+    const qsizetype size = jpeg.size();
+    if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return 0;
+    bool frame = false;
+    bool huffmanTables = false;
+    qsizetype at = 2;
+    while (at + 2 <= size) {
+        if (bytes[at] != 0xFF)
+            return 0;
+        const uchar marker = bytes[at + 1];
+        if (marker == 0xFF) { // fill byte before a marker
+            ++at;
+            continue;
+        }
+        if (marker == 0xD9) // end of image
+            return frame ? at + 2 : 0;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) { // markers without a length
+            at += 2;
+            continue;
+        }
+        if (at + 4 > size)
+            return 0;
+        const qsizetype length = (qsizetype(bytes[at + 2]) << 8) | bytes[at + 3];
+        if (length < 2 || at + 2 + length > size)
+            return 0;
+        const uchar *segment = bytes + at + 4;
+        if (marker == 0xC0) { // baseline frame: 8 bits, a height given here
+            if (frame || length < 8 || segment[0] != 8 || (segment[1] == 0 && segment[2] == 0))
+                return 0;
+            frame = true;
+        } else if (marker == 0xC4) {
+            huffmanTables = true;
+        } else if (marker >= 0xC1 && marker <= 0xCF) {
+            // Every other frame (extended, progressive, lossless, arithmetic-coded) and the
+            // arithmetic coding's conditioning tables.
+            return 0;
+        }
+        at += 2 + length;
+        if (marker == 0xDA) { // start of scan: its coded data runs to the next marker
+            if (!frame || !huffmanTables)
+                return 0;
+            while (at + 1 < size
+                && !(bytes[at] == 0xFF && bytes[at + 1] != 0
+                    && !(bytes[at + 1] >= 0xD0 && bytes[at + 1] <= 0xD7)))
+                ++at;
+        }
+    }
+    return 0;
+}
+
+// A gray baseline JPEG that already has its fitted size and is not turned goes into the document
+// as it is: decoding and encoding it again would only cost time and quality. Null otherwise.
 EncodedPage untouchedJpeg(const PageSource &source, const QSize &display)
 {
     // A member of an archive would have to be read out here and again for the page when it does
@@ -29,6 +87,9 @@ EncodedPage untouchedJpeg(const PageSource &source, const QSize &display)
         return EncodedPage();
     EncodedPage page;
     page.data = picture.encodedBytes();
+    page.data.truncate(baselineJpegLength(page.data));
+    if (page.data.isEmpty())
+        return EncodedPage();
     const JpegHeader header = readJpegHeader(page.data);
     if (header.components != 1 || header.size != size)
         return EncodedPage();

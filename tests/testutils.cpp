@@ -4,8 +4,10 @@
 #include "items/sortableitem.h"
 #include "pictures/imageloading.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -210,6 +212,39 @@ double meanGray(const QImage &gray, const QRect &area)
             sum += line[x];
     }
     return double(sum) / (qint64(inside.width()) * inside.height());
+}
+
+void runFromEventLoop(const std::function<void()> &command)
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        command();
+        loop.quit();
+    });
+    loop.exec();
+}
+
+void answerMessageBoxes(int count, QStringList *messages)
+{
+    if (count == 0)
+        return;
+    onNextModal("QMessageBox", [count, messages](QWidget *modal) {
+        auto *box = static_cast<QMessageBox *>(modal);
+        *messages << box->text();
+        answerMessageBoxes(count - 1, messages);
+        if (QAbstractButton *yes = box->button(QMessageBox::Yes))
+            yes->click();
+        else
+            box->accept();
+    });
+}
+
+void answerStart(const QString &target, int messageBoxes, QStringList *messages)
+{
+    onNextModal("QFileDialog", [target, messageBoxes, messages](QWidget *dialog) {
+        answerMessageBoxes(messageBoxes, messages);
+        acceptSaveDialog(dialog, target);
+    });
 }
 
 void closeNextModal(QString *className, QString *messageText)

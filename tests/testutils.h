@@ -61,6 +61,18 @@ void answerFileDialog(const QString &folder, const QStringList &names = {});
 // dialog's own check of the name is not bypassed.
 void acceptSaveDialog(QWidget *dialog, const QString &path);
 
+// Runs `command` from the event loop, as a menu or a key would, and returns once it has: an
+// object it deletes later is gone only when control is back in the loop, as in the application.
+void runFromEventLoop(const std::function<void()> &command);
+
+// Answers the next `count` message boxes with their default (Yes to a question), noting their
+// texts in `messages`.
+void answerMessageBoxes(int count, QStringList *messages);
+
+// Answers Start as a user would: the save dialog with `target`, then `messageBoxes` message boxes
+// (their texts in `messages`).
+void answerStart(const QString &target, int messageBoxes, QStringList *messages);
+
 // Records the class of the next modal widget and, for a message box, its text; then accepts the
 // message box or rejects any other dialog.
 void closeNextModal(QString *className, QString *messageText);

@@ -216,6 +216,11 @@ QSize imageSize(const QString &path)
     return measuredSize(picture.reader());
 }
 
+QSize imageSize(QImageReader &reader)
+{
+    return measuredSize(reader);
+}
+
 QSize imageSize(const QByteArray &bytes)
 {
     QBuffer buffer;
@@ -276,9 +281,11 @@ QSize fittedSize(const QSize &full, const QSize &box)
     return full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
-QImage loadPageImage(
-    const QString &path, const QSize &box, QSize *fullSize, PixelBudget::Claim *claim)
+QImage loadPageImage(const QString &path, const QSize &box, QSize *fullSize,
+    PixelBudget::Claim *claim, bool *cutShort)
 {
+    if (cutShort)
+        *cutShort = false;
     PictureReader picture(path);
     QImageReader &reader = picture.reader();
     const QSize full = headerSize(reader);
@@ -301,10 +308,13 @@ QImage loadPageImage(
         if (claim)
             *claim = PixelBudget::decoding().claim(
                 decodingCost(reduced(reduction), QImage::Format_RGB32));
+        bool cut = false;
         const QImage image = orientedAsTagged(
-            decodeJpeg(picture.encodedBytes(), reduction), reader.transformation());
+            decodeJpeg(picture.encodedBytes(), reduction, &cut), reader.transformation());
         if (!image.isNull()) {
             *fullSize = turnedByTag(reader) ? full.transposed() : full;
+            if (cutShort)
+                *cutShort = cut;
             return image;
         }
     }

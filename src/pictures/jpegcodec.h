@@ -11,7 +11,9 @@
 // The picture in `file` decoded at 1/`reduction` (1, 2, 4 or 8) of its size, each side rounded
 // up: Format_RGB32, or Format_Grayscale8 for a gray JPEG. Null when the file is not a JPEG that
 // this decoder takes (CMYK, for one) or is broken beyond what libjpeg mends.
-QImage decodeJpeg(const QByteArray &file, int reduction);
+// A file cut short (its data end before the picture does) gives what could be read, white below
+// it, and `cutShort` (when given) true.
+QImage decodeJpeg(const QByteArray &file, int reduction, bool *cutShort = nullptr);
 
 // Header facts of a JPEG file: its size and number of colour components (0 when unreadable).
 struct JpegHeader

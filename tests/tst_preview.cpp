@@ -11,7 +11,7 @@
 #include <QTreeWidget>
 
 // The preview as the window is used: its quality setting, refitting as the window changes size,
-// following the current row, and never holding the window open wider than the user wants.
+// following clicks, and never holding the window open wider than the user wants.
 class TestPreview : public QObject
 {
     Q_OBJECT
@@ -25,8 +25,8 @@ private slots:
     void refitsWhenTheWindowGrows();
     void windowShrinksBackAfterAPictureFilledIt_data();
     void windowShrinksBackAfterAPictureFilledIt();
-    void followsTheCurrentRow_data();
-    void followsTheCurrentRow();
+    void followsClicksNotKeys_data();
+    void followsClicksNotKeys();
 
 private:
     void showWindow(const QSize &size);
@@ -192,24 +192,32 @@ void TestPreview::windowShrinksBackAfterAPictureFilledIt()
     QVERIFY(previewLabel->pixmap().height() < 500);
 }
 
-void TestPreview::followsTheCurrentRow_data()
+void TestPreview::followsClicksNotKeys_data()
 {
     QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("current");
     QTest::addColumn<QString>("shown");
 
+    // The picture changes on a click; moving through the list by keys or by a search moves the
+    // current row only (the Page preview follows the current row).
     QTest::newRow("End key") << "End"
-                             << "c.png";
+                             << "c.png"
+                             << "a.png";
     QTest::newRow("Page Down key") << "PageDown"
-                                   << "c.png";
+                                   << "c.png"
+                                   << "a.png";
     QTest::newRow("mouse click") << "click"
+                                 << "b.png"
                                  << "b.png";
     QTest::newRow("search") << "search"
-                            << "b.png";
+                            << "b.png"
+                            << "a.png";
 }
 
-void TestPreview::followsTheCurrentRow()
+void TestPreview::followsClicksNotKeys()
 {
     QFETCH(QString, how);
+    QFETCH(QString, current);
     QFETCH(QString, shown);
 
     showWindow(QSize(800, 500));
@@ -233,9 +241,11 @@ void TestPreview::followsTheCurrentRow()
     else
         window->findChild<QLineEdit *>()->setText(QStringLiteral("b."));
 
-    QTRY_COMPARE(caption->text(), shown);
+    QCOMPARE(tree->currentItem()->text(ColFilename), current);
+    // Checked once anything that was to follow has had its time.
+    QTest::qWait(300);
+    QCOMPARE(caption->text(), shown);
     QCOMPARE(previewLabel->pixmap().size(), fitted.value(shown));
-    QCOMPARE(tree->currentItem()->text(ColFilename), shown);
 }
 
 PAGINOR_TEST_MAIN(TestPreview)

@@ -2,8 +2,8 @@
 // How soon the page preview shows a row's pages once the row becomes current, on 12 MP photos and
 // on scans of A4 at 300 dpi (JPEG and PNG), with the default settings and with the treatments of
 // a comic reader on. Beside it, in the same run and on the same files, the Picture preview of the
-// same rows (its reduced decode and one scale, done on the GUI thread) as the reference. Run by
-// hand:
+// same rows (its reduced decode and one scale, done on the GUI thread) as the reference, and
+// the pages made by the library alone. Run by hand:
 //
 //     bench_pagepreview [pictures of each kind (8)] [rounds (3)]
 
@@ -11,6 +11,8 @@
 #include "items/sortableitem.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/previewpane.h"
+#include "pdf/pageimage.h"
+#include "settings/appsettings.h"
 #include "testutils.h"
 
 #include <QDir>
@@ -19,10 +21,12 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <ctime>
 
 namespace {
 
@@ -49,31 +53,75 @@ QStringList writePictures(const QString &folder, const Kind &kind, int count)
     return paths;
 }
 
+// Processor time of the whole process: on a machine shared with other work a page waits for a
+// core as long as the other work has it, and what the page itself costs is this.
+double processorMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+struct Time
+{
+    double wallMs = 0;
+    double processorMs = 0;
+};
+
 struct Figures
 {
     double medianMs = 0;
     double worstMs = 0;
+    double medianProcessorMs = 0;
+    double worstProcessorMs = 0;
 };
 
-Figures figuresOf(QList<double> times)
+Figures figuresOf(const QList<Time> &times)
 {
-    std::sort(times.begin(), times.end());
     if (times.isEmpty())
         return {};
-    return { times.at(times.size() / 2), times.last() };
+    QList<double> wall;
+    QList<double> processor;
+    for (const Time &time : times) {
+        wall << time.wallMs;
+        processor << time.processorMs;
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(processor.begin(), processor.end());
+    return { wall.at(wall.size() / 2), wall.last(), processor.at(processor.size() / 2),
+        processor.last() };
+}
+
+// Times `work` by the clock on the wall and by the processor.
+template <typename Work> Time timeOf(Work work)
+{
+    const double processorBefore = processorMs();
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return { clock.nsecsElapsed() / 1e6, processorMs() - processorBefore };
 }
 
 // From the moment a row becomes current to the moment its pages are on the label (the caption
 // then names the row's picture in its tool tip).
-double pagesShownAfter(QTreeWidget *tree, QLabel *caption, int row)
+Time pagesShownAfter(QTreeWidget *tree, QLabel *caption, int row)
 {
     const QString wanted = QDir::toNativeSeparators(tree->topLevelItem(row)->text(ColPath));
-    QElapsedTimer clock;
-    clock.start();
-    tree->setCurrentItem(tree->topLevelItem(row));
-    while (caption->toolTip() != wanted && clock.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    return clock.nsecsElapsed() / 1e6;
+    return timeOf([&] {
+        // Looked at every millisecond from the event loop, which sleeps in between: the worker
+        // has the cores to itself.
+        QEventLoop waiting;
+        QTimer look;
+        look.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&look, &QTimer::timeout, &waiting, [&] {
+            if (caption->toolTip() == wanted)
+                waiting.quit();
+        });
+        QTimer::singleShot(20000, &waiting, &QEventLoop::quit);
+        tree->setCurrentItem(tree->topLevelItem(row));
+        look.start(1);
+        waiting.exec();
+    });
 }
 
 void choose(PreviewPane *pane, const QString &shows)
@@ -85,20 +133,29 @@ void choose(PreviewPane *pane, const QString &shows)
 }
 
 // A click on a row in Picture mode: the picture decoded and fitted before the click returns.
-double pictureShownAfter(MainWindow &window, QTreeWidget *tree, int row)
+Time pictureShownAfter(MainWindow &window, QTreeWidget *tree, int row)
 {
-    QElapsedTimer clock;
-    clock.start();
-    window.itemClicked(tree->topLevelItem(row), 0);
-    return clock.nsecsElapsed() / 1e6;
+    return timeOf([&] { window.itemClicked(tree->topLevelItem(row), 0); });
+}
+
+// The pages of the row made by the library alone, on this thread: what the window adds to it is
+// the worker's hand-over and the drawing on the label.
+Time pagesMadeAfter(const PageSource &source, const AppSettings &settings)
+{
+    return timeOf([&] {
+        previewPages(
+            source, QSize(settings.displayWidth, settings.displayHeight), settings.pageOptions);
+    });
 }
 
 void report(const QString &what, const Figures &figures)
 {
-    out << QStringLiteral("%1 %2 %3\n")
+    out << QStringLiteral("%1 %2 %3 %4 %5\n")
                .arg(what, -58)
                .arg(figures.medianMs, 9, 'f', 1)
-               .arg(figures.worstMs, 9, 'f', 1);
+               .arg(figures.worstMs, 9, 'f', 1)
+               .arg(figures.medianProcessorMs, 9, 'f', 1)
+               .arg(figures.worstProcessorMs, 9, 'f', 1);
     out.flush();
 }
 
@@ -137,8 +194,10 @@ int main(int argc, char *argv[])
         pictures << writePictures(
             work.filePath(kind.name.section(QLatin1Char(','), 0, 0) + kind.format), kind, count);
 
-    out << QStringLiteral("\n%1 %2 %3\n")
-               .arg("ms from the row made current", -58)
+    out << QStringLiteral("\n%1 %2 %3 %4 %5\n")
+               .arg("ms from the row made current: wall, then processor", -58)
+               .arg("median", 9)
+               .arg("worst", 9)
                .arg("median", 9)
                .arg("worst", 9);
     for (const auto &[settingsName, values] : settings) {
@@ -159,8 +218,10 @@ int main(int argc, char *argv[])
             window.insertImages(pictures.at(k));
 
             // Interleaved, row by row: both see the same files, as warm in the cache.
-            QList<double> pageTimes;
-            QList<double> pictureTimes;
+            QList<Time> pageTimes;
+            QList<Time> pictureTimes;
+            QList<Time> pipelineTimes;
+            const AppSettings read = loadSettings(config);
             const int rows = tree->topLevelItemCount();
             for (int round = 0; round < rounds; ++round) {
                 for (int row = 0; row < rows; ++row) {
@@ -171,12 +232,15 @@ int main(int argc, char *argv[])
                     // idle.
                     pagesShownAfter(tree, caption, (row + 1) % rows);
                     pageTimes << pagesShownAfter(tree, caption, row);
+                    pipelineTimes << pagesMadeAfter(pageSourceOf(tree->topLevelItem(row)), read);
                 }
             }
             report(
                 QStringLiteral("  %1: Page preview").arg(kinds.at(k).name), figuresOf(pageTimes));
             report(QStringLiteral("  %1: Picture preview (reference)").arg(kinds.at(k).name),
                 figuresOf(pictureTimes));
+            report(QStringLiteral("  %1: the pages alone, no window").arg(kinds.at(k).name),
+                figuresOf(pipelineTimes));
         }
     }
     return 0;

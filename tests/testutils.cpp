@@ -214,6 +214,22 @@ double meanGray(const QImage &gray, const QRect &area)
     return double(sum) / (qint64(inside.width()) * inside.height());
 }
 
+double meanDifference(const QImage &a, const QImage &b)
+{
+    const QImage grayA = a.convertToFormat(QImage::Format_Grayscale8);
+    const QImage grayB = b.convertToFormat(QImage::Format_Grayscale8);
+    if (grayA.size() != grayB.size() || grayA.isNull())
+        return -1;
+    qint64 sum = 0;
+    for (int y = 0; y < grayA.height(); ++y) {
+        const uchar *lineA = grayA.constScanLine(y);
+        const uchar *lineB = grayB.constScanLine(y);
+        for (int x = 0; x < grayA.width(); ++x)
+            sum += qAbs(lineA[x] - lineB[x]);
+    }
+    return double(sum) / (qint64(grayA.width()) * grayA.height());
+}
+
 void runFromEventLoop(const std::function<void()> &command)
 {
     QEventLoop loop;

@@ -175,6 +175,10 @@ QRect darkArea(const QImage &gray, int threshold = 128);
 // The mean gray level of `area` of a grayscale image.
 double meanGray(const QImage &gray, const QRect &area);
 
+// How far two pictures of one size lie apart, as the mean of their pixels' differences in gray
+// levels; -1 when their sizes differ.
+double meanDifference(const QImage &a, const QImage &b);
+
 // Rows of the picture list with their own names (and paths under /pictures/), appended
 // directly: a fixture, not a change the window could take back.
 void appendRows(QTreeWidget *tree, const QStringList &names);

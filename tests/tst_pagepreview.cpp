@@ -108,22 +108,6 @@ QImage photoTones()
     return image;
 }
 
-double meanDifference(const QImage &a, const QImage &b)
-{
-    const QImage grayA = a.convertToFormat(QImage::Format_Grayscale8);
-    const QImage grayB = b.convertToFormat(QImage::Format_Grayscale8);
-    if (grayA.size() != grayB.size() || grayA.isNull())
-        return 1000;
-    qint64 sum = 0;
-    for (int y = 0; y < grayA.height(); ++y) {
-        const uchar *lineA = grayA.constScanLine(y);
-        const uchar *lineB = grayB.constScanLine(y);
-        for (int x = 0; x < grayA.width(); ++x)
-            sum += qAbs(lineA[x] - lineB[x]);
-    }
-    return double(sum) / (qint64(grayA.width()) * grayA.height());
-}
-
 QSet<int> grayLevels(const QImage &image)
 {
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
@@ -261,7 +245,8 @@ void TestPagePreview::pagesAreThoseOfThePdf()
             = TestUtils::renderPage(*document, page, 4 * 72)
                   .scaled(display, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         QCOMPARE(shown.at(page).size(), display);
-        const double difference = meanDifference(shown.at(page), rendered);
+        QCOMPARE(rendered.size(), display);
+        const double difference = TestUtils::meanDifference(shown.at(page), rendered);
         QVERIFY2(difference <= 2,
             qPrintable(QStringLiteral("page %1 differs by %2 levels").arg(page).arg(difference)));
     }

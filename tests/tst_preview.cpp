@@ -56,22 +56,6 @@ QImage fineLines(const QSize &size)
     return image;
 }
 
-double meanDifference(const QImage &a, const QImage &b)
-{
-    const QImage grayA = a.convertToFormat(QImage::Format_Grayscale8);
-    const QImage grayB = b.convertToFormat(QImage::Format_Grayscale8);
-    if (grayA.size() != grayB.size() || grayA.isNull())
-        return -1;
-    qint64 sum = 0;
-    for (int y = 0; y < grayA.height(); ++y) {
-        const uchar *lineA = grayA.constScanLine(y);
-        const uchar *lineB = grayB.constScanLine(y);
-        for (int x = 0; x < grayA.width(); ++x)
-            sum += qAbs(lineA[x] - lineB[x]);
-    }
-    return double(sum) / (qint64(grayA.width()) * grayA.height());
-}
-
 } // namespace
 
 void TestPreview::init()
@@ -133,11 +117,11 @@ void TestPreview::fastAndSmoothDiffer()
         shown[fast] = label->pixmap().toImage();
         QCOMPARE(shown[fast].size(), QSize(399, 300));
     }
-    const double smoothError = meanDifference(shown[false], reference);
-    const double fastError = meanDifference(shown[true], reference);
-    QVERIFY2(meanDifference(shown[false], shown[true]) > 5,
+    const double smoothError = TestUtils::meanDifference(shown[false], reference);
+    const double fastError = TestUtils::meanDifference(shown[true], reference);
+    QVERIFY2(TestUtils::meanDifference(shown[false], shown[true]) > 5,
         qPrintable(QStringLiteral("fast and smooth differ by %1 levels")
-                       .arg(meanDifference(shown[false], shown[true]))));
+                       .arg(TestUtils::meanDifference(shown[false], shown[true]))));
     // Smooth is the careful reduction, fast the rough one (for JPEG both start from the DCT's
     // own reduction, so they are closer there).
     QVERIFY2(fastError > smoothError,

@@ -100,21 +100,12 @@ void PreviewPane::setShows(PreviewShows shows)
 
 void PreviewPane::showPicture(const QPixmap &pixmap, const QString &source, const QString &name)
 {
-    pause.stop();
-    wantedSource.clear();
-    refitPending = false;
-    pages.clear();
-    shownSource = source;
-    shownName = name;
-    captionText = name;
+    beginShowing(source, name, name, {});
     picture->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    picture->setWordWrap(false);
     picture->setPixmap(pixmap);
     picture->setAccessibleName(pixmap.isNull()
             ? tr("Preview of %1: the picture cannot be read").arg(name)
             : tr("Preview of %1").arg(name));
-    caption->setToolTip(QDir::toNativeSeparators(source));
-    updateCaption();
 }
 
 void PreviewPane::requestPicture(const QString &source)
@@ -131,52 +122,44 @@ void PreviewPane::requestPicture(const QString &source)
 void PreviewPane::showPages(const QList<QImage> &shown, const QString &pageCaption,
     const QString &source, const QString &name)
 {
-    pause.stop();
-    wantedSource.clear();
-    refitPending = false;
-    pages = shown;
-    shownSource = source;
-    shownName = name;
-    captionText = pageCaption;
-    picture->setWordWrap(false);
+    beginShowing(source, name, pageCaption, shown);
     drawPages();
     picture->setAccessibleName(tr("Preview of %1: %2").arg(name, pageCaption));
-    caption->setToolTip(QDir::toNativeSeparators(source));
-    updateCaption();
 }
 
 void PreviewPane::showWhyNoPages(
     const QString &why, const QString &pageCaption, const QString &source, const QString &name)
 {
-    pause.stop();
-    wantedSource.clear();
-    refitPending = false;
-    pages.clear();
-    shownSource = source;
-    shownName = name;
-    captionText = pageCaption;
+    beginShowing(source, name, pageCaption, {});
     picture->setPixmap(QPixmap());
     picture->setAlignment(Qt::AlignCenter);
     picture->setWordWrap(true);
     picture->setText(why);
     picture->setAccessibleName(tr("Preview of %1: %2").arg(name, why));
-    caption->setToolTip(QDir::toNativeSeparators(source));
-    updateCaption();
 }
 
 void PreviewPane::clear()
 {
-    pause.stop();
-    wantedSource.clear();
-    refitPending = false;
-    pages.clear();
-    shownSource.clear();
-    shownName.clear();
-    captionText.clear();
+    beginShowing(QString(), QString(), QString(), {});
     picture->setPixmap(QPixmap());
     picture->setText(QString());
     picture->setAccessibleName(tr("Preview, no picture"));
-    caption->setToolTip(QString());
+}
+
+// What every way of showing does first: nothing asked for is loaded any more, and the caption
+// names what is shown.
+void PreviewPane::beginShowing(const QString &source, const QString &name,
+    const QString &captionShown, const QList<QImage> &shownPages)
+{
+    pause.stop();
+    wantedSource.clear();
+    refitPending = false;
+    pages = shownPages;
+    shownSource = source;
+    shownName = name;
+    captionText = captionShown;
+    picture->setWordWrap(false);
+    caption->setToolTip(QDir::toNativeSeparators(source));
     updateCaption();
 }
 

@@ -62,6 +62,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void beginShowing(const QString &source, const QString &name, const QString &captionShown,
+        const QList<QImage> &shownPages);
     void askForWanted();
     void updateCaption();
     void drawPages();

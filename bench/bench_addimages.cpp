@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long adding N pictures takes to learn their sizes: from the header (what the list does)
 // versus decoding every picture in full. Run by hand:
 //

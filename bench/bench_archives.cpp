@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Comic book archives against the same pictures in a folder. Run by hand:
 //
 //     bench_archives [repetitions] [pages]

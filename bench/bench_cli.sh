@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The PDF benchmark through paginor-cli: the same generated photos as bench_generate, written
 # with one thread and with every core, side by side in one run.
 #   bench/bench_cli.sh BUILD_DIR [jpg|png] [WIDTHxHEIGHT] [PAGES]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a PDF of generated photos and prints pages per second, peak memory and PDF size.
 // Usage: bench_generate <jpg|png> <width>x<height> <pages> <threads, 0 = all cores> [folder]
 // The pictures are made once per kind and size in the folder (default: the system's temp folder)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long the window takes to answer when the list holds thousands of rows: adding them,
 // removing, moving and turning 3,000 selected rows, emptying the list, and taking each back.
 // Run by hand:

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Peak memory of paginor-cli on pictures whose headers claim 16384 x 16384 pixels (RLE BMPs of
 # one colour): "tiny" ones of about 1 KB (a claim the file cannot hold) and "full" ones whose
 # every row is written (2 MB, a real 268-megapixel picture), with four workers. Several builds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long the list takes to put 10,000 rows in each page order, the way adding pictures sorts
 // them: rows of the image list in a shuffled order, sorted by the list itself. Run by hand:
 //

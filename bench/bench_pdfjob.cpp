@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PDF job side by side, on pictures that look real (photos and scanned line art, JPEG and
 // PNG, 1 to 24 megapixels): the plain one-thread pipeline of old (full decode, smooth turn and
 // scale, Qt's printer in gray) as the reference, Paginor's writer in each encoding on one thread

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How promptly the window answers while it works. A timer asks every 10 ms on the GUI thread;
 // how late it comes is how long a click or a key would wait. Measured while Open Folder searches
 // a folder and adds its pictures and while Start writes a PDF (from the moment the user's dialog

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole series at once against one run per book. Run by hand:
 //
 //     bench_series [rounds] [books] [pages] [WIDTHxHEIGHT]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PDF job with every page treatment on against the same job with all of them off, on the
 // same pictures: photos, scanned line art with paper margins, and two-page spreads. The two
 // configurations take turns round by round; the medians of wall and CPU time are printed, and

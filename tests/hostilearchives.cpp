@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The archives of the hostile corpus: damaged, encrypted, bombs and archives made to mislead.
 #include "archivefixtures.h"
 #include "hostilecorpus.h"

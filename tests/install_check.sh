@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix, validates the desktop entry and the AppStream
 # metadata where the validators are installed, and runs the installed paginor-cli from
 # another folder.
@@ -12,7 +13,9 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/paginor bin/paginor-cli \
         share/applications/com.orlventa.Paginor.desktop \
         share/metainfo/com.orlventa.Paginor.metainfo.xml \
-        share/icons/hicolor/128x128/apps/com.orlventa.Paginor.png; do
+        share/icons/hicolor/128x128/apps/com.orlventa.Paginor.png \
+        share/man/man1/paginor.1.gz share/man/man1/paginor-cli.1.gz \
+        share/bash-completion/completions/paginor-cli share/doc/paginor/copyright; do
     [ -e "$prefix/$file" ] || { echo "missing after install: $file"; exit 1; }
 done
 if command -v desktop-file-validate >/dev/null; then

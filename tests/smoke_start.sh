@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the built application as a new user would, on a virtual X display, checks that its
 # window appears with the title "Paginor", closes it the way a user does, and checks that
 # config.ini then holds the six settings. Exits 77 (skipped) without Xvfb.

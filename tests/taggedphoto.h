@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef TAGGEDPHOTO_H
 #define TAGGEDPHOTO_H
 

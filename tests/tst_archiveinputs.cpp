@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Comic book archives as users add them: rows in the window, the kept list, paginor-cli, and the
 // hostile archives through both.
 #include "archivefixtures.h"
@@ -214,8 +215,8 @@ void TestArchiveInputs::hostileArchivesInTheWindowAndTheTool()
         "[General]\nDisplayDpi=100\nDisplayWidth=300\nDisplayHeight=400\n");
     const QString pdf = sandbox.filePath(QStringLiteral("out.pdf"));
     QProcess cli;
-    cli.start(
-        QStringLiteral(PAGINOR_CLI_PATH), QStringList({ "--config", config, "-o", pdf }) + inputs);
+    cli.start(QStringLiteral(PAGINOR_CLI_PATH),
+        QStringList({ "-q", "--config", config, "-o", pdf }) + inputs);
     QVERIFY(cli.waitForFinished(120000));
     QCOMPARE(cli.exitCode(), 3); // written, with some pictures left out
     const QStringList errors = QString::fromUtf8(cli.readAllStandardError())

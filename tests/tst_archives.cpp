@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Comic book archives read in place: member references, the pictures they give and the pages
 // written from them, compared with the same pictures in a folder; reading on through an archive;
 // the hostile archives and their reasons.

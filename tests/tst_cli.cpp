@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "testutils.h"
 
 #include "mainwindow/mainwindow.h"
@@ -6,6 +7,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <poppler-qt6.h>
@@ -45,6 +47,12 @@ private slots:
     void listPresetsHelpAndVersion();
     void encoding_data();
     void encoding();
+    void noArgumentsShowsUsage();
+    void summaryUnlessQuiet_data();
+    void summaryUnlessQuiet();
+    void windowSettingsAndNoConfig();
+    void messagesSpeakOfOptions_data();
+    void messagesSpeakOfOptions();
 
 private:
     QTemporaryDir sandbox;
@@ -75,7 +83,13 @@ void TestCli::pagesInNameOrder()
     const QString pdf = sandbox.filePath(QStringLiteral("out.pdf"));
     const Run run = runCli({ "--config", config, "-o", pdf, pictures });
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(run.standardError.isEmpty(), qPrintable(run.standardError)); // not a terminal
+    // No progress off a terminal: only the summary.
+    QVERIFY2(QRegularExpression(QStringLiteral("^Wrote 3 pages to %1 \\([0-9.]+ KB\\) in "
+                                               "[0-9]+\\.[0-9] s\n$")
+                                    .arg(QRegularExpression::escape(pdf)))
+                 .match(run.standardError)
+                 .hasMatch(),
+        qPrintable(run.standardError));
     const QList<int> grays = pageCentreGrays(pdf, 100);
     QCOMPARE(grays.size(), 3);
     QVERIFY2(qAbs(grays[0] - 120) <= 3 && qAbs(grays[1] - 40) <= 3 && qAbs(grays[2] - 80) <= 3,
@@ -418,6 +432,134 @@ void TestCli::encoding()
     QVERIFY2(qAbs(gray - 40) <= 11, qPrintable(QString::number(gray)));
 
     QCOMPARE(TestUtils::firstImageStorage(pdf), stored);
+}
+
+void TestCli::noArgumentsShowsUsage()
+{
+    const Run run = runCli({});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.standardError.startsWith(
+                 QStringLiteral("Usage: paginor-cli [options] -o OUTPUT.pdf INPUT...\n")),
+        qPrintable(run.standardError));
+    QVERIFY(run.standardError.contains(QStringLiteral("--help")));
+    QVERIFY(run.standardOutput.isEmpty());
+}
+
+void TestCli::summaryUnlessQuiet_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("summary"); // a pattern; empty: nothing on standard error
+
+    QTest::newRow("one book") << QStringList { "-o", "@out@/book.pdf", "@pictures@" }
+                              << "Wrote 3 pages to @out@/book.pdf \\([0-9.]+ KB\\) in [0-9.]+ s";
+    QTest::newRow("quiet") << QStringList { "-q", "-o", "@out@/book.pdf", "@pictures@" }
+                           << QString();
+    QTest::newRow("quiet undone") << QStringList { "-q", "--no-quiet", "-o", "@out@/book.pdf",
+        "@pictures@" } << "Wrote 3 pages to @out@/book.pdf \\([0-9.]+ KB\\) in [0-9.]+ s";
+    QTest::newRow("in parts") << QStringList {
+        "--max-size", "1", "-o", "@out@/book.pdf", "@pictures@"
+    } << "Wrote 3 pages to @out@/book.pdf in 3 parts \\([0-9.]+ KB\\) in [0-9.]+ s";
+    QTest::newRow("a series") << QStringList { "--each", "-o", "@out@", "@pictures@" }
+                              << "Wrote 3 pages in 2 books to @out@ \\([0-9.]+ KB\\) in [0-9.]+ s";
+}
+
+// After a run the tool says what it wrote, on standard error, unless asked to be quiet.
+void TestCli::summaryUnlessQuiet()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, summary);
+
+    QTemporaryDir out;
+    arguments.replaceInStrings(QStringLiteral("@out@"), out.path())
+        .replaceInStrings(QStringLiteral("@pictures@"), pictures);
+    const Run run = runCli(QStringList { "--config", config } + arguments);
+    QCOMPARE(run.exitCode, 0);
+    // The oversized pages of parts are named before; the summary is the last line.
+    const QString last = run.standardError.section(QLatin1Char('\n'), -2, -2);
+    if (summary.isEmpty())
+        QVERIFY2(run.standardError.isEmpty(), qPrintable(run.standardError));
+    else
+        QVERIFY2(QRegularExpression(QLatin1Char('^')
+                     + QString(summary).replace(
+                         QStringLiteral("@out@"), QRegularExpression::escape(out.path()))
+                     + QLatin1Char('$'))
+                     .match(last)
+                     .hasMatch(),
+            qPrintable(run.standardError));
+}
+
+// Without --config the tool reads the window's settings file beside it: --help names it, -v
+// says what it gave, --no-config leaves it alone.
+void TestCli::windowSettingsAndNoConfig()
+{
+    QTemporaryDir appDir;
+    const QString tool = appDir.filePath(QStringLiteral("paginor-cli"));
+    QVERIFY(QFile::copy(QStringLiteral(PAGINOR_CLI_PATH), tool));
+    const QString settings = TestUtils::writeFile(appDir.path(), QStringLiteral("config.ini"),
+        "[General]\nDisplayDpi=100\nDisplayWidth=300\nDisplayHeight=400\nTrimMargins=true\n");
+    const auto run
+        = [&tool](const QStringList &arguments) { return TestUtils::runProgram(tool, arguments); };
+
+    const Run help = run({ "--help" });
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY2(
+        help.standardOutput.contains(QStringLiteral("Settings file read: \"%1\".").arg(settings)),
+        qPrintable(help.standardOutput));
+
+    const QString pdf = appDir.filePath(QStringLiteral("book.pdf"));
+    const QString picture = pictures + QStringLiteral("/b.png");
+    const Run verbose = run({ "-v", "-o", pdf, picture });
+    QCOMPARE(verbose.exitCode, 0);
+    const QStringList lines = verbose.standardError.split(QLatin1Char('\n'));
+    QVERIFY2(lines.contains(QStringLiteral("paginor-cli: settings file: \"%1\"").arg(settings)),
+        qPrintable(verbose.standardError));
+    QVERIFY2(lines.contains(QStringLiteral("paginor-cli: --width 300 (DisplayWidth in the "
+                                           "settings file)")),
+        qPrintable(verbose.standardError));
+    QVERIFY2(lines.contains(QStringLiteral("paginor-cli: --trim-margins (TrimMargins in the "
+                                           "settings file)")),
+        qPrintable(verbose.standardError));
+    std::unique_ptr<Poppler::Document> document = TestUtils::openPdf(pdf);
+    QVERIFY(document);
+    QCOMPARE(document->page(0)->pageSizeF(), QSizeF(216, 288)); // 3 x 4 inches
+
+    const Run ignored = run({ "--no-config", "-o", pdf, picture });
+    QCOMPARE(ignored.exitCode, 0);
+    document = TestUtils::openPdf(pdf);
+    QVERIFY(document);
+    QCOMPARE(document->page(0)->pageSizeF().toSize(), QSize(351, 427)); // the default display
+    const Run helpIgnoring = run({ "--no-config", "--help" });
+    QVERIFY(helpIgnoring.standardOutput.contains(
+        QStringLiteral("Settings file read: none (--no-config).")));
+}
+
+void TestCli::messagesSpeakOfOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("--width 0") << QStringList { "--width", "0" }
+                               << "paginor-cli: The display width is 0 pixels, but it must be "
+                                  "greater than 0. Give another with --width.\n";
+    QTest::newRow("unknown option")
+        << QStringList { "--trim-margin" }
+        << "paginor-cli: Unknown option 'trim-margin'. paginor-cli --help lists the options.\n";
+    QTest::newRow("ambiguous preset")
+        << QStringList { "--preset", "kobo libra" }
+        << "paginor-cli: The preset \"kobo libra\" could be any of \"Kobo Libra 7\"\", "
+           "\"Kobo Libra Colour 7\"\"; give more of the name.\n";
+}
+
+// What goes wrong is said in the terms of the command line, never of the window's dialogs.
+void TestCli::messagesSpeakOfOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+
+    const Run run = runCli(QStringList { "--config", config } + arguments
+        + QStringList { "-o", sandbox.filePath(QStringLiteral("out.pdf")), pictures });
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.standardError, message);
 }
 
 PAGINOR_TEST_MAIN(TestCli)

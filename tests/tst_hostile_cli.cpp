@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // paginor-cli on the hostile corpus: broken and oversized pictures, awkward names, huge and
 // looping folder trees, targets that cannot be written and absurd settings files.
 #include "hostilecorpus.h"
@@ -287,7 +288,7 @@ void TestHostileCli::folderTrees()
     const QString pdf = sandbox.filePath(QStringLiteral("tree.pdf"));
     // A small display keeps ten thousand pages quick.
     const Run run
-        = runCli({ "--config", config, "--width", "20", "--height", "30", "-o", pdf, root });
+        = runCli({ "-q", "--config", config, "--width", "20", "--height", "30", "-o", pdf, root });
 
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 0);
@@ -496,7 +497,7 @@ void TestHostileCli::settingsFileBesideTheToolIsNoFile()
         QSKIP("named pipes are not available here");
 
     const QString pdf = appDir.filePath(QStringLiteral("book.pdf"));
-    const Run run = runCli({ "-o", pdf, plainPicture }, QString(), QString(), tool);
+    const Run run = runCli({ "-q", "-o", pdf, plainPicture }, QString(), QString(), tool);
 
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 0);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What paginor-cli must never do to the files around its output: replace one of its inputs or a
 // file that is no PDF, replace anything when it found no pictures, write through a loop of
 // links, or leave a part file behind when it is interrupted.

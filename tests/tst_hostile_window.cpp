@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's real commands on the hostile corpus: insertion, preview by row clicks, Open
 // Folder on hostile trees, Start on unwritable targets, and absurd settings files.
 #include "hostilecorpus.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "taggedphoto.h"
 #include "testutils.h"
 
@@ -516,7 +517,8 @@ void TestPdfWriter::impossibleDisplay()
     QVERIFY(displayGeometryProblem(DisplayGeometry()).isEmpty());
     const QString problem = displayGeometryProblem({ dpi, width, height });
     QVERIFY2(problem.contains(setting), qPrintable(problem));
-    QVERIFY2(problem.contains("Configure"), qPrintable(problem));
+    // Where to change it is for the caller to say: a window's dialog means nothing in a terminal.
+    QVERIFY2(!problem.contains("Configure"), qPrintable(problem));
 
     PdfWriter writer;
     QCOMPARE(writer.write({}, { dpi, width, height }, sandbox->filePath(QStringLiteral("out.pdf"))),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A series at once: bookmarks per folder and archive, one PDF per source, documents cut by size,
 // title and author. paginor-cli is run as users run it; the PDFs are read back with poppler.
 #include "archivefixtures.h"

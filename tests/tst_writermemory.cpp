@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the writer does when memory runs out on its own thread. Allocations cannot be made to fail
 // on demand otherwise, so this program replaces operator new: when armed, the next allocation on
 // the arming thread throws, as a full address space would.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test helper: waits for a mapped top-level window with the given title and asks it to close
 // the way a window manager does when the user clicks the close button (WM_DELETE_WINDOW).
 //   x11closewindow TITLE SECONDS

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the application's icons. Run it from the source tree to redraw them:
 //   cmake --build build --target paginor-drawicons && build/tools/paginor-drawicons .
 // It writes src/images/*.png (8-bit RGBA), src/app/paginor.ico (64 x 64, 32-bit) and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Takes the README's screenshot of the main window: a few drawn comic pages in the list, one of
 // them previewed. Run it on a display (a virtual one does):
 //   cmake --build build --target paginor-screenshot

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef CLIOPTIONS_H
 #define CLIOPTIONS_H
 
 #include "pages/displaygeometry.h"
 #include "settings/appsettings.h"
 
+#include <QMap>
 #include <QStringList>
 
 #include <optional>
@@ -13,13 +15,14 @@ enum ExitStatus {
     ExitWritten = 0, // every page written
     ExitNotWritten = 1, // the output could not be written; nothing was replaced
     ExitUsage = 2, // usage or settings error; nothing written
-    ExitSomeUnreadable = 3, // written, but some pictures could not be read (blank pages)
+    ExitSomeUnreadable = 3, // written, but some pictures could not be read whole
 };
 
 // What one run of paginor-cli is asked to do.
 struct CliOptions
 {
-    enum class Action { Convert, ListPresets, Help, Version };
+    // Usage: no arguments at all, answered with how the tool is used.
+    enum class Action { Convert, ListPresets, Help, Version, Usage };
 
     Action action = Action::Convert;
     QString output;
@@ -27,6 +30,7 @@ struct CliOptions
     bool keepOrder = false;
     PageOrder order = PageOrder::Name;
     bool quiet = false;
+    bool verbose = false;
     bool force = false; // replace an output that is not a PDF
     int jobs = 0; // 0: every core
     DisplayGeometry display;
@@ -40,6 +44,15 @@ struct CliOptions
     qint64 maxFileSize = 0; // 0: no limit
     QString title;
     QString author;
+
+    // The settings file asked for with --config; none at all with --no-config.
+    std::optional<QString> configFile;
+    bool noConfig = false;
+    // The settings file that was read; empty when none was.
+    QString settingsFileRead;
+    // Where each setting in force came from, by its key in config.ini: "the settings file",
+    // "--preset ...", "--width". A key missing here is at its default.
+    QMap<QString, QString> origins;
 };
 
 // "100M" as 100000000: a number of bytes, or of thousands (K), millions (M) or billions (G) of
@@ -50,6 +63,11 @@ std::optional<qint64> byteCountFromText(const QString &text);
 // message for standard error. `helpText` receives the --help text in any case.
 std::optional<CliOptions> parseCommandLine(
     const QStringList &arguments, QString *error, QString *helpText);
+
+// Sets the display (and colour) of the preset that `name` finds: a whole name or the start of
+// one, in any letter case. False, with a message naming the candidates, when it finds none or
+// several.
+bool applyPreset(CliOptions &options, const QString &name, QString *error);
 
 // The presets with their displays, one per line, for --list-presets.
 QString presetListing();

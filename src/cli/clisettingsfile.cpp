@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/clisettingsfile.h"
 
 #include "settings/settingsfile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 
 namespace {
 
@@ -23,8 +25,16 @@ QString numberKeyMeaning(const QString &key)
 
 } // namespace
 
+QString windowSettingsFile(QString *saved)
+{
+    const SettingsLocation location = settingsLocationFor(configFilePath(), userConfigFilePath());
+    if (saved)
+        *saved = location.savePath.isEmpty() ? configFilePath() : location.savePath;
+    return location.readPath;
+}
+
 bool readSettingsFile(const std::optional<QString> &given, AppSettings *settings,
-    QStringList *warnings, QString *error)
+    QStringList *warnings, QString *error, SettingsFileRead *read)
 {
     QString path;
     if (given) {
@@ -63,6 +73,11 @@ bool readSettingsFile(const std::optional<QString> &given, AppSettings *settings
                      .arg(QDir::toNativeSeparators(path), first.key, first.text,
                          numberKeyMeaning(first.key));
         return false;
+    }
+    if (read && !path.isEmpty()) {
+        read->path = path;
+        // Checked above to be a regular file: it cannot keep the reader waiting.
+        read->keys = QSettings(path, QSettings::IniFormat).allKeys();
     }
     return true;
 }

@@ -1,4 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // paginor-cli: the window's job from a terminal. Creates no widgets and needs no display.
+#include "cli/clihelp.h"
 #include "cli/clioptions.h"
 #include "cli/outputcheck.h"
 #include "cli/picturecollection.h"
@@ -9,7 +11,9 @@
 #include "pictures/picturesource.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -113,7 +117,7 @@ int reportWritten(const PdfWriter &writer, const FoundPictures &found, bool unli
 }
 
 // One document of all the inputs' pictures.
-int writeOneBook(const CliOptions &options)
+int writeOneBook(const CliOptions &options, const QElapsedTimer &started)
 {
     QStringList missing;
     QStringList unreadableFolders;
@@ -160,13 +164,25 @@ int writeOneBook(const CliOptions &options)
         printTo(stderr, QStringLiteral("paginor-cli: %1\n").arg(writer.errorString()));
         return ExitNotWritten;
     }
-    return reportWritten(writer, found, !unlistable.isEmpty());
+    const int status = reportWritten(writer, found, !unlistable.isEmpty());
+    if (!options.quiet) {
+        qint64 bytes = 0;
+        for (const QString &file : writer.writtenFiles())
+            bytes += QFileInfo(file).size();
+        const QList<PdfWriter::BookReport> reports = writer.bookReports();
+        printTo(stderr,
+            writtenSummary(reports.isEmpty() ? 0 : reports.constFirst().pages, options.output,
+                int(writer.writtenFiles().size()), bytes, started.elapsed()));
+    }
+    return status;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    QElapsedTimer started;
+    started.start();
     // Nothing is shown, so no display is needed, whatever the environment asks for.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Ctrl-C leaves no half-written document behind.
@@ -190,6 +206,9 @@ int main(int argc, char *argv[])
     for (const QString &warning : options->warnings)
         printTo(stderr, QStringLiteral("paginor-cli: %1\n").arg(warning));
     switch (options->action) {
+    case CliOptions::Action::Usage:
+        printTo(stderr, cliUsage() + QStringLiteral("paginor-cli --help lists every option.\n"));
+        return ExitUsage;
     case CliOptions::Action::Help:
         printTo(stdout, helpText);
         return ExitWritten;
@@ -203,12 +222,14 @@ int main(int argc, char *argv[])
         break;
     }
 
+    if (options->verbose)
+        printTo(stderr, settingsReport(*options));
     if (!namesRoundTrip(argc, argv, *options))
         return ExitUsage;
     if (options->each)
         return runSeries(
             *options, [](const QString &text) { printTo(stdout, text); },
             [](const QString &text) { printTo(stderr, text); },
-            !options->quiet && standardErrorIsTerminal());
-    return writeOneBook(*options);
+            !options->quiet && standardErrorIsTerminal(), started);
+    return writeOneBook(*options, started);
 }

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/seriesrun.h"
 
+#include "cli/clihelp.h"
 #include "cli/clioptions.h"
 #include "cli/outputcheck.h"
 #include "cli/picturecollection.h"
@@ -11,6 +13,7 @@
 
 #include <QCollator>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
 
@@ -193,8 +196,8 @@ void reportWrittenBook(const PdfWriter::BookReport &report, const QString &shown
 
 } // namespace
 
-int runSeries(
-    const CliOptions &options, const Print &printOut, const Print &printError, bool showProgress)
+int runSeries(const CliOptions &options, const Print &printOut, const Print &printError,
+    bool showProgress, const QElapsedTimer &started)
 {
     QStringList missing;
     const QList<SeriesBook> found = seriesBooks(options.inputs, &missing);
@@ -217,6 +220,12 @@ int runSeries(
 
     const PlannedBooks planned = planBooks(found, options, outputFolder, printOut, printError);
     int status = planned.status;
+    struct
+    {
+        int books = 0;
+        int pages = 0;
+        qint64 bytes = 0;
+    } written;
     PdfWriter writer;
     writer.setThreadCount(options.jobs);
     writer.setAuthor(options.author);
@@ -237,6 +246,10 @@ int runSeries(
             return;
         }
         reportWrittenBook(report, shown, printOut, printError);
+        ++written.books;
+        written.pages += report.pages;
+        for (const QString &file : report.files)
+            written.bytes += QFileInfo(file).size();
     });
     const QList<PdfWriter::BookReport> reports
         = writer.writeBooks(planned.books, options.display, options.pageOptions);
@@ -244,5 +257,8 @@ int runSeries(
         printError(QStringLiteral("paginor-cli: %1\n").arg(writer.errorString()));
         return ExitNotWritten;
     }
+    if (!options.quiet && written.books > 0)
+        printError(writtenSummary(
+            written.pages, options.output, 1, written.bytes, started.elapsed(), written.books));
     return status;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef SERIESRUN_H
 #define SERIESRUN_H
 
@@ -6,6 +7,7 @@
 
 #include <functional>
 
+class QElapsedTimer;
 struct CliOptions;
 
 // One document of a series: its name ("Chapter 01") and the inputs that give its pictures.
@@ -25,8 +27,10 @@ QList<SeriesBook> seriesBooks(const QStringList &inputs, QStringList *missing);
 int worseExitStatus(int a, int b);
 
 // Writes the books of the inputs into the output folder, one after another with one set of
-// workers, naming each on standard output as it is done. Returns the exit status.
+// workers, naming each on standard output as it is done, and unless quiet sums them up on
+// standard error with the time since `started`. Returns the exit status.
 int runSeries(const CliOptions &options, const std::function<void(const QString &)> &printOut,
-    const std::function<void(const QString &)> &printError, bool showProgress);
+    const std::function<void(const QString &)> &printError, bool showProgress,
+    const QElapsedTimer &started);
 
 #endif

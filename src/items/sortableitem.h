@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef SORTABLEITEM_H
 #define SORTABLEITEM_H
 

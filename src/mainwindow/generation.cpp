@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start: writing the list into a PDF.
 #include "mainwindow/mainwindow.h"
 
@@ -166,7 +167,8 @@ void MainWindow::generate()
     const DisplayGeometry display = displayGeometry(settings);
     const QString problem = displayGeometryProblem(display);
     if (!problem.isEmpty()) {
-        QMessageBox::warning(this, tr("Save PDF"), problem);
+        QMessageBox::warning(
+            this, tr("Save PDF"), problem + QLatin1Char(' ') + tr("Change it under Configure."));
         return;
     }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rows, preview, Open Images, Open Folder, dropped files and row clicks.
 #include "mainwindow/mainwindow.h"
 

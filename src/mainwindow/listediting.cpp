@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // New, Remove, Move Up, Move Down, search and Configure; undo and redo, turning the selected
 // rows, rows dragged within the list, Show in folder, and the list of the last session.
 #include "mainwindow/mainwindow.h"

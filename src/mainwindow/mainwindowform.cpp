@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow/mainwindowform.h"
 
 #include "mainwindow/devicelabel.h"

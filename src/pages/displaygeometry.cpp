@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "displaygeometry.h"
 
 #include <QCoreApplication>
@@ -21,48 +22,53 @@ constexpr double largestPagePoints = 14400.0;
 
 } // namespace
 
-QString displayGeometryProblem(const DisplayGeometry &display)
+DisplayProblem displayProblem(const DisplayGeometry &display)
 {
-    const QString where = tr("Change it under Configure.");
+    using Value = DisplayProblem::Value;
     // The printer's resolution is the DPI without its fraction, so it must be at least 1.
     if (!std::isfinite(display.dpi) || display.dpi < 1.0)
-        return tr("The display DPI is %1, but it must be at least 1. %2")
-            .arg(display.dpi)
-            .arg(where);
+        return { Value::Dpi,
+            tr("The display DPI is %1, but it must be at least 1.").arg(display.dpi) };
     if (display.width <= 0)
-        return tr("The display width is %1 pixels, but it must be greater than 0. %2")
-            .arg(display.width)
-            .arg(where);
+        return {
+            Value::Width,
+            tr("The display width is %1 pixels, but it must be greater than 0.").arg(display.width)
+        };
     if (display.height <= 0)
-        return tr("The display height is %1 pixels, but it must be greater than 0. %2")
-            .arg(display.height)
-            .arg(where);
+        return { Value::Height,
+            tr("The display height is %1 pixels, but it must be greater than 0.")
+                .arg(display.height) };
     // In floating point: two sides near INT_MAX overflow even a 64-bit product.
     if (double(display.width) * display.height > mostPagePixels)
-        return tr("The display size of %1 x %2 pixels is too large to hold a page's picture in "
-                  "memory. %3")
-            .arg(display.width)
-            .arg(display.height)
-            .arg(where);
+        return { Value::Size,
+            tr("The display size of %1 x %2 pixels is too large to hold a page's picture in "
+               "memory.")
+                .arg(display.width)
+                .arg(display.height) };
     // Readers take a page narrower than a point for an empty one.
     const QSizeF page = pagePoints(display);
     if (page.width() > largestPagePoints || page.height() > largestPagePoints)
-        return tr("The display size of %1 x %2 pixels at %3 DPI gives a page of %4 x %5 inches, "
-                  "larger than the 200 inches a PDF page may measure. %6")
-            .arg(display.width)
-            .arg(display.height)
-            .arg(display.dpi)
-            .arg(page.width() / 72.0, 0, 'f', 1)
-            .arg(page.height() / 72.0, 0, 'f', 1)
-            .arg(where);
+        return { Value::Size,
+            tr("The display size of %1 x %2 pixels at %3 DPI gives a page of %4 x %5 inches, "
+               "larger than the 200 inches a PDF page may measure.")
+                .arg(display.width)
+                .arg(display.height)
+                .arg(display.dpi)
+                .arg(page.width() / 72.0, 0, 'f', 1)
+                .arg(page.height() / 72.0, 0, 'f', 1) };
     if (page.width() < 1.0 || page.height() < 1.0)
-        return tr("The display size of %1 x %2 pixels at %3 DPI gives a page smaller than one "
-                  "point. %4")
-            .arg(display.width)
-            .arg(display.height)
-            .arg(display.dpi)
-            .arg(where);
-    return QString();
+        return { Value::Size,
+            tr("The display size of %1 x %2 pixels at %3 DPI gives a page smaller than one "
+               "point.")
+                .arg(display.width)
+                .arg(display.height)
+                .arg(display.dpi) };
+    return {};
+}
+
+QString displayGeometryProblem(const DisplayGeometry &display)
+{
+    return displayProblem(display).text;
 }
 
 QSizeF pagePoints(const DisplayGeometry &display)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef PDFWRITER_H
 #define PDFWRITER_H
 

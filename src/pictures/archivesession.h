@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef ARCHIVESESSION_H
 #define ARCHIVESESSION_H
 

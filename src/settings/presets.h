@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef PRESETS_H
 #define PRESETS_H
 
@@ -22,5 +23,26 @@ QMap<QString, Preset> builtInPresets();
 // named rather than one whose does not, two alike joined by " / "), else "Display 768×935 at
 // 157.52 dpi".
 QString displayDescription(int width, int height, double dpi, bool colour);
+
+// What a name typed by a user (`kobo libra 7"`, `Kobo Sage`) finds among the presets' names.
+struct PresetLookup
+{
+    enum class Outcome {
+        Found, // `name` is the preset: the whole name or the start of only this one
+        Ambiguous, // `candidates` are every name that starts with the text
+        NotFound, // `candidates` are the nearest names, nearest first
+    };
+    Outcome outcome = Outcome::NotFound;
+    QString name;
+    QStringList candidates;
+};
+
+// Matches without regard to case or to runs of spaces: a whole name first, else the one name
+// that starts with the text. When several start with it they are all given; when none does,
+// the `suggestions` names nearest to it (a typing slip, a word of the name given alone).
+PresetLookup lookUpPreset(const QString &text, const QStringList &names, int suggestions = 3);
+
+// lookUpPreset() among the built-in presets.
+PresetLookup lookUpPreset(const QString &text);
 
 #endif

@@ -278,8 +278,8 @@ void TestPictureFaults::paginorCliNamesTheCutPicture()
     const QString fine = TestUtils::writeFile(folder, QStringLiteral("fine.jpg"), jpeg);
     const QString pdf = QDir(folder).filePath(QStringLiteral("book.pdf"));
 
-    const TestUtils::ProgramRun run
-        = TestUtils::runProgram(cliPath, { "--keep-order", "-o", pdf, cut, notes, fine });
+    const TestUtils::ProgramRun run = TestUtils::runProgram(
+        cliPath, { "--quiet", "--keep-order", "-o", pdf, cut, notes, fine });
     QCOMPARE(run.exitCode, 3);
     QCOMPARE(run.standardError.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
         QStringList({ QStringLiteral("paginor-cli: could not read all of \"%1\" (damaged: the "
@@ -291,7 +291,7 @@ void TestPictureFaults::paginorCliNamesTheCutPicture()
 
     // The whole picture alone: nothing to name, exit 0.
     const TestUtils::ProgramRun whole
-        = TestUtils::runProgram(cliPath, { "--force", "-o", pdf, fine });
+        = TestUtils::runProgram(cliPath, { "--quiet", "--force", "-o", pdf, fine });
     QCOMPARE(whole.exitCode, 0);
     QCOMPARE(whole.standardError, QString());
 }

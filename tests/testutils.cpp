@@ -5,8 +5,10 @@
 #include "items/sortableitem.h"
 #include "pictures/imageloading.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -229,6 +231,55 @@ double meanGray(const QImage &gray, const QRect &area)
             sum += line[x];
     }
     return double(sum) / (qint64(inside.width()) * inside.height());
+}
+
+double meanDifference(const QImage &a, const QImage &b)
+{
+    const QImage grayA = a.convertToFormat(QImage::Format_Grayscale8);
+    const QImage grayB = b.convertToFormat(QImage::Format_Grayscale8);
+    if (grayA.size() != grayB.size() || grayA.isNull())
+        return -1;
+    qint64 sum = 0;
+    for (int y = 0; y < grayA.height(); ++y) {
+        const uchar *lineA = grayA.constScanLine(y);
+        const uchar *lineB = grayB.constScanLine(y);
+        for (int x = 0; x < grayA.width(); ++x)
+            sum += qAbs(lineA[x] - lineB[x]);
+    }
+    return double(sum) / (qint64(grayA.width()) * grayA.height());
+}
+
+void runFromEventLoop(const std::function<void()> &command)
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        command();
+        loop.quit();
+    });
+    loop.exec();
+}
+
+void answerMessageBoxes(int count, QStringList *messages)
+{
+    if (count == 0)
+        return;
+    onNextModal("QMessageBox", [count, messages](QWidget *modal) {
+        auto *box = static_cast<QMessageBox *>(modal);
+        *messages << box->text();
+        answerMessageBoxes(count - 1, messages);
+        if (QAbstractButton *yes = box->button(QMessageBox::Yes))
+            yes->click();
+        else
+            box->accept();
+    });
+}
+
+void answerStart(const QString &target, int messageBoxes, QStringList *messages)
+{
+    onNextModal("QFileDialog", [target, messageBoxes, messages](QWidget *dialog) {
+        answerMessageBoxes(messageBoxes, messages);
+        acceptSaveDialog(dialog, target);
+    });
 }
 
 void closeNextModal(QString *className, QString *messageText)

@@ -65,6 +65,18 @@ void answerFileDialog(const QString &folder, const QStringList &names = {});
 // dialog's own check of the name is not bypassed.
 void acceptSaveDialog(QWidget *dialog, const QString &path);
 
+// Runs `command` from the event loop, as a menu or a key would, and returns once it has: an
+// object it deletes later is gone only when control is back in the loop, as in the application.
+void runFromEventLoop(const std::function<void()> &command);
+
+// Answers the next `count` message boxes with their default (Yes to a question), noting their
+// texts in `messages`.
+void answerMessageBoxes(int count, QStringList *messages);
+
+// Answers Start as a user would: the save dialog with `target`, then `messageBoxes` message boxes
+// (their texts in `messages`).
+void answerStart(const QString &target, int messageBoxes, QStringList *messages);
+
 // Records the class of the next modal widget and, for a message box, its text; then accepts the
 // message box or rejects any other dialog.
 void closeNextModal(QString *className, QString *messageText);
@@ -166,6 +178,10 @@ QRect darkArea(const QImage &gray, int threshold = 128);
 
 // The mean gray level of `area` of a grayscale image.
 double meanGray(const QImage &gray, const QRect &area);
+
+// How far two pictures of one size lie apart, as the mean of their pixels' differences in gray
+// levels; -1 when their sizes differ.
+double meanDifference(const QImage &a, const QImage &b);
 
 // Rows of the picture list with their own names (and paths under /pictures/), appended
 // directly: a fixture, not a change the window could take back.

@@ -181,13 +181,13 @@ void TestAccessibility::commandToolTips_data()
         << "actionOpen_Folder"
         << "Open Folder — add every picture in a folder and its subfolders (F)";
     QTest::newRow("Remove") << "actionRemove"
-                            << "Remove — take the selected pictures off the list (R, Del)";
+                            << "Remove — take the selected pictures off the list (R, then Delete)";
     QTest::newRow("Move Up") << "actionMove_Up"
                              << "Move Up — move the selected pictures up one place (Up)";
     QTest::newRow("Move Down") << "actionMove_Down"
                                << "Move Down — move the selected pictures down one place (Down)";
     QTest::newRow("Start") << "actionStart"
-                           << "Start — write the PDF (S, Return)";
+                           << "Start — write the PDF (S, then Return)";
     QTest::newRow("Configure") << "actionConfigure"
                                << "Configure — display, turning and preview settings (C)";
 }

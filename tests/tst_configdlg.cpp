@@ -80,18 +80,6 @@ QString visibleText(const QLabel *label)
     return document.toPlainText();
 }
 
-// Runs `command` from an event loop, as the application runs its commands. A dialog's deferred
-// deletion requested outside any loop would take effect inside the dialog's own modal loop.
-void runFromEventLoop(const std::function<void()> &command)
-{
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, [&] {
-        command();
-        loop.quit();
-    });
-    loop.exec();
-}
-
 const QString fullscreen = QStringLiteral("iRex iLiad 8\" Fullscreen");
 
 } // namespace
@@ -725,7 +713,7 @@ void TestConfigDlg::configureEditsTheWindowsSettings()
         });
         // The dialog outlives its modal run and goes once control is back in the event loop.
         bool aliveAfterRun = false;
-        runFromEventLoop([&] {
+        TestUtils::runFromEventLoop([&] {
             window.configure();
             aliveAfterRun = !opened.isNull();
         });
@@ -742,7 +730,7 @@ void TestConfigDlg::configureEditsTheWindowsSettings()
                 && fields.comboBoxP->currentIndex() == 0;
             modal->close();
         });
-        runFromEventLoop([&] { window.configure(); });
+        TestUtils::runFromEventLoop([&] { window.configure(); });
         QVERIFY(reopenedWithStoredValues);
     }
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <poppler-qt6.h>
@@ -37,15 +38,17 @@ Run runCli(const QStringList &arguments, const QString &workingDirectory = QStri
     return { run.exitCode >= 0, run.exitCode, run.standardError };
 }
 
-// The files named as unreadable on standard error, in the order named.
+// The files named on standard error as giving blank pages (with the reason why), in the order
+// named.
 QStringList namedUnreadable(const QString &standardError)
 {
     QStringList named;
-    const QString prefix = QStringLiteral("paginor-cli: could not read \"");
-    const QString suffix = QStringLiteral("\"; its page is blank.");
+    static const QRegularExpression blank(
+        QStringLiteral("^paginor-cli: could not read \"(.*)\" \\((.+)\\); its page is blank\\.$"));
     for (const QString &line : standardError.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        if (line.startsWith(prefix) && line.endsWith(suffix))
-            named << line.mid(prefix.size(), line.size() - prefix.size() - suffix.size());
+        const QRegularExpressionMatch match = blank.match(line);
+        if (match.hasMatch())
+            named << match.captured(1);
     }
     return named;
 }

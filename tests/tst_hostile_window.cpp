@@ -6,6 +6,7 @@
 
 #include "items/sortableitem.h"
 #include "mainwindow/mainwindow.h"
+#include "pictures/picturefaults.h"
 #include "settings/settingsfile.h"
 
 #include <QAbstractButton>
@@ -70,8 +71,9 @@ void chooseSaveTarget(const QString &target, StartOutcome *outcome)
     });
 }
 
-// The paths named in the message about unreadable pictures, in the order named. Up to ten
-// stand in the text; all of them in the details when there are more.
+// The paths named in the message about unreadable pictures whose pages are blank, in the order
+// named; each line is "path: reason", with what its page holds when some pages hold part of a
+// picture. Up to ten stand in the text; all of them in the details when there are more.
 QStringList namedPaths(const QString &message)
 {
     QStringList lines = message.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -81,9 +83,19 @@ QStringList namedPaths(const QString &message)
         lines = lines.mid(more + 1);
     else if (lines.size() > 10)
         lines = lines.mid(0, 10);
-    for (QString &line : lines)
-        line = QDir::fromNativeSeparators(line);
-    return lines;
+    QStringList reasons;
+    for (int fault = int(PictureFault::NotFound); fault <= int(PictureFault::NoMemory); ++fault)
+        reasons << QRegularExpression::escape(pictureFaultText(PictureFault(fault)));
+    const QRegularExpression named(QStringLiteral("^(.*): (%1)(; its page (is blank|shows what "
+                                                  "could be read))?$")
+                                       .arg(reasons.join(QLatin1Char('|'))));
+    QStringList paths;
+    for (const QString &line : std::as_const(lines)) {
+        const QRegularExpressionMatch match = named.match(line);
+        if (match.hasMatch() && !match.captured(4).startsWith(QLatin1String("shows")))
+            paths << QDir::fromNativeSeparators(match.captured(1));
+    }
+    return paths;
 }
 
 QStringList sorted(QStringList list)

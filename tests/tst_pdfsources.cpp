@@ -270,7 +270,8 @@ void TestPdfSources::damagedPageIsNamedAndBlank()
     const TestUtils::ProgramRun run = runCli({ "-q", "--config", config, "-o", target, pdf });
     QCOMPARE(run.exitCode, 3); // written, with a page left blank
     QCOMPARE(run.standardError.trimmed(),
-        QStringLiteral("paginor-cli: could not read \"%1 \u203A page 2\"; its page is blank.")
+        QStringLiteral("paginor-cli: could not read \"%1 \u203A page 2\" (damaged: its pixels "
+                       "cannot be decoded); its page is blank.")
             .arg(QDir::toNativeSeparators(pdf)));
     QCOMPARE(TestUtils::pageCentreGrays(target, 72), QList<int>({ 0, 255, 0 }));
 }

@@ -12,7 +12,7 @@
 #include <QTreeWidget>
 
 // The preview as the window is used: its quality setting, refitting as the window changes size,
-// following the current row, and never holding the window open wider than the user wants.
+// following clicks, and never holding the window open wider than the user wants.
 class TestPreview : public QObject
 {
     Q_OBJECT
@@ -26,8 +26,8 @@ private slots:
     void refitsWhenTheWindowGrows();
     void windowShrinksBackAfterAPictureFilledIt_data();
     void windowShrinksBackAfterAPictureFilledIt();
-    void followsTheCurrentRow_data();
-    void followsTheCurrentRow();
+    void followsClicksNotKeys_data();
+    void followsClicksNotKeys();
 
 private:
     void showWindow(const QSize &size);
@@ -55,22 +55,6 @@ QImage fineLines(const QSize &size)
     for (int y = 0; y < size.height(); y += 4)
         painter.drawLine(0, y, size.width(), y);
     return image;
-}
-
-double meanDifference(const QImage &a, const QImage &b)
-{
-    const QImage grayA = a.convertToFormat(QImage::Format_Grayscale8);
-    const QImage grayB = b.convertToFormat(QImage::Format_Grayscale8);
-    if (grayA.size() != grayB.size() || grayA.isNull())
-        return -1;
-    qint64 sum = 0;
-    for (int y = 0; y < grayA.height(); ++y) {
-        const uchar *lineA = grayA.constScanLine(y);
-        const uchar *lineB = grayB.constScanLine(y);
-        for (int x = 0; x < grayA.width(); ++x)
-            sum += qAbs(lineA[x] - lineB[x]);
-    }
-    return double(sum) / (qint64(grayA.width()) * grayA.height());
 }
 
 } // namespace
@@ -134,11 +118,11 @@ void TestPreview::fastAndSmoothDiffer()
         shown[fast] = label->pixmap().toImage();
         QCOMPARE(shown[fast].size(), QSize(399, 300));
     }
-    const double smoothError = meanDifference(shown[false], reference);
-    const double fastError = meanDifference(shown[true], reference);
-    QVERIFY2(meanDifference(shown[false], shown[true]) > 5,
+    const double smoothError = TestUtils::meanDifference(shown[false], reference);
+    const double fastError = TestUtils::meanDifference(shown[true], reference);
+    QVERIFY2(TestUtils::meanDifference(shown[false], shown[true]) > 5,
         qPrintable(QStringLiteral("fast and smooth differ by %1 levels")
-                       .arg(meanDifference(shown[false], shown[true]))));
+                       .arg(TestUtils::meanDifference(shown[false], shown[true]))));
     // Smooth is the careful reduction, fast the rough one (for JPEG both start from the DCT's
     // own reduction, so they are closer there).
     QVERIFY2(fastError > smoothError,
@@ -193,24 +177,32 @@ void TestPreview::windowShrinksBackAfterAPictureFilledIt()
     QVERIFY(previewLabel->pixmap().height() < 500);
 }
 
-void TestPreview::followsTheCurrentRow_data()
+void TestPreview::followsClicksNotKeys_data()
 {
     QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("current");
     QTest::addColumn<QString>("shown");
 
+    // The picture changes on a click; moving through the list by keys or by a search moves the
+    // current row only (the Page preview follows the current row).
     QTest::newRow("End key") << "End"
-                             << "c.png";
+                             << "c.png"
+                             << "a.png";
     QTest::newRow("Page Down key") << "PageDown"
-                                   << "c.png";
+                                   << "c.png"
+                                   << "a.png";
     QTest::newRow("mouse click") << "click"
+                                 << "b.png"
                                  << "b.png";
     QTest::newRow("search") << "search"
-                            << "b.png";
+                            << "b.png"
+                            << "a.png";
 }
 
-void TestPreview::followsTheCurrentRow()
+void TestPreview::followsClicksNotKeys()
 {
     QFETCH(QString, how);
+    QFETCH(QString, current);
     QFETCH(QString, shown);
 
     showWindow(QSize(800, 500));
@@ -234,9 +226,11 @@ void TestPreview::followsTheCurrentRow()
     else
         window->findChild<QLineEdit *>()->setText(QStringLiteral("b."));
 
-    QTRY_COMPARE(caption->text(), shown);
+    QCOMPARE(tree->currentItem()->text(ColFilename), current);
+    // Checked once anything that was to follow has had its time.
+    QTest::qWait(300);
+    QCOMPARE(caption->text(), shown);
     QCOMPARE(previewLabel->pixmap().size(), fitted.value(shown));
-    QCOMPARE(tree->currentItem()->text(ColFilename), shown);
 }
 
 PAGINOR_TEST_MAIN(TestPreview)

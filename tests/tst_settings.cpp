@@ -22,6 +22,8 @@ private slots:
     void outputKeysAreWrittenOnlyWhenSet_data();
     void outputKeysAreWrittenOnlyWhenSet();
     void sourceBookmarksWrittenOnlyWhenOn();
+    void windowKeysAreWrittenOnlyWhenSet_data();
+    void windowKeysAreWrittenOnlyWhenSet();
     void saveReportsAFileThatCannotBeWritten();
     void pageTreatmentKeys_data();
     void pageTreatmentKeys();
@@ -122,6 +124,21 @@ void TestSettings::load_data()
         << QByteArray("SourceBookmarks=true") << "sourceBookmarks" << QVariant(true);
     QTest::newRow("SourceBookmarks missing")
         << QByteArray() << "sourceBookmarks" << QVariant(false);
+    QTest::newRow("PreviewShows page")
+        << QByteArray("PreviewShows=page") << "previewShows" << QVariant("page");
+    QTest::newRow("PreviewShows unknown")
+        << QByteArray("PreviewShows=both") << "previewShows" << QVariant("picture");
+    QTest::newRow("PreviewShows missing") << QByteArray() << "previewShows" << QVariant("picture");
+    QTest::newRow("ColumnWidths") << QByteArray("ColumnWidths=420, 140, 30, 30") << "columnWidths"
+                                  << QVariant("420 140 30 30");
+    QTest::newRow("ColumnWidths with junk")
+        << QByteArray("ColumnWidths=420, wide, 30") << "columnWidths" << QVariant("");
+    QTest::newRow("ColumnWidths negative")
+        << QByteArray("ColumnWidths=420, -5, 30, 30") << "columnWidths" << QVariant("");
+    QTest::newRow("ListPreviewSplit")
+        << QByteArray("ListPreviewSplit=500, 700") << "listPreviewSplit" << QVariant("500 700");
+    QTest::newRow("ListPreviewSplit of one width")
+        << QByteArray("ListPreviewSplit=500") << "listPreviewSplit" << QVariant("");
 }
 
 void TestSettings::load()
@@ -159,7 +176,15 @@ void TestSettings::load()
         actual = s.maxFileSize;
     else if (field == QLatin1String("sourceBookmarks"))
         actual = s.sourceBookmarks;
-    else
+    else if (field == QLatin1String("previewShows"))
+        actual = previewShowsToText(s.previewShows);
+    else if (field == QLatin1String("columnWidths") || field == QLatin1String("listPreviewSplit")) {
+        QStringList widths;
+        for (const int width :
+            field == QLatin1String("columnWidths") ? s.columnWidths : s.listPreviewSplit)
+            widths << QString::number(width);
+        actual = widths.join(QLatin1Char(' '));
+    } else
         actual = s.fastPreview;
     QCOMPARE(actual, expected);
 }
@@ -289,6 +314,46 @@ void TestSettings::outputKeysAreWrittenOnlyWhenSet()
     const AppSettings loaded = loadSettings(path);
     QCOMPARE(loaded.author, author);
     QCOMPARE(loaded.maxFileSize, maxFileSize);
+}
+
+void TestSettings::windowKeysAreWrittenOnlyWhenSet_data()
+{
+    QTest::addColumn<bool>("pages");
+    QTest::addColumn<QList<int>>("columns");
+    QTest::addColumn<QList<int>>("split");
+    QTest::addColumn<QStringList>("keys"); // beyond the six
+
+    QTest::newRow("defaults") << false << QList<int>() << QList<int>() << QStringList();
+    QTest::newRow("page preview") << true << QList<int>() << QList<int>()
+                                  << QStringList { "PreviewShows" };
+    QTest::newRow("columns and split")
+        << false << QList<int> { 420, 100, 30, 30 } << QList<int> { 500, 700 }
+        << QStringList { "ColumnWidths", "ListPreviewSplit" };
+}
+
+void TestSettings::windowKeysAreWrittenOnlyWhenSet()
+{
+    QFETCH(bool, pages);
+    QFETCH(QList<int>, columns);
+    QFETCH(QList<int>, split);
+    QFETCH(QStringList, keys);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    AppSettings settings;
+    settings.previewShows = pages ? PreviewShows::Page : PreviewShows::Picture;
+    settings.columnWidths = columns;
+    settings.listPreviewSplit = split;
+    QVERIFY(saveSettings(settings, path));
+
+    const QSettings ini(path, QSettings::IniFormat);
+    QCOMPARE(ini.allKeys().size(), 6 + keys.size());
+    for (const QString &key : std::as_const(keys))
+        QVERIFY2(ini.contains(key), qPrintable(key));
+    const AppSettings loaded = loadSettings(path);
+    QCOMPARE(loaded.previewShows, settings.previewShows);
+    QCOMPARE(loaded.columnWidths, columns);
+    QCOMPARE(loaded.listPreviewSplit, split);
 }
 
 void TestSettings::saveReportsAFileThatCannotBeWritten()

@@ -3,7 +3,11 @@
 
 #include "mainwindow/mainwindow.h"
 
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -18,6 +22,7 @@ private slots:
     void screenIsSmallAtScaleTwo();
     void wholeWindowOnScreen_data();
     void wholeWindowOnScreen();
+    void configureFitsTheScreen();
 
 private:
     QTemporaryDir sandbox;
@@ -66,6 +71,53 @@ void TestWindowPlacement::wholeWindowOnScreen()
     // The tool bar, the only way to the commands, is where the user can reach it.
     const auto *toolBar = window.findChild<QToolBar *>(QStringLiteral("mainToolBar"));
     QVERIFY(available.contains(QRect(toolBar->mapToGlobal(QPoint(0, 0)), toolBar->size())));
+}
+
+// The dialog is taller than the screen at this scale: its settings scroll, and OK and Cancel
+// stay within reach, as does every setting once scrolled to.
+void TestWindowPlacement::configureFitsTheScreen()
+{
+    MainWindow window(sandbox.filePath(QStringLiteral("configure.ini")));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect available = window.screen()->availableGeometry();
+
+    QRect frame;
+    QRect ok;
+    QRect cancel;
+    bool lastSettingReached = false;
+    TestUtils::onNextModal([&](QWidget *dialog) {
+        QTest::qWait(50); // placed once shown
+        frame = dialog->frameGeometry();
+        const auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        const QPushButton *okButton = buttons->button(QDialogButtonBox::Ok);
+        const QPushButton *cancelButton = buttons->button(QDialogButtonBox::Cancel);
+        ok = QRect(okButton->mapToGlobal(QPoint(0, 0)), okButton->size());
+        cancel = QRect(cancelButton->mapToGlobal(QPoint(0, 0)), cancelButton->size());
+        // The last setting of the Pages group, scrolled to.
+        auto *enlarge = dialog->findChild<QCheckBox *>(QStringLiteral("checkBoxEnlarge"));
+        auto *scrolled = dialog->findChild<QScrollArea *>();
+        if (enlarge && scrolled) {
+            scrolled->ensureWidgetVisible(enlarge);
+            QWidget *view = scrolled->viewport();
+            const QRect shown(enlarge->mapTo(view, QPoint(0, 0)), enlarge->size());
+            lastSettingReached = view->rect().contains(shown);
+        }
+        dialog->close();
+    });
+    TestUtils::runFromEventLoop([&window] { window.configure(); });
+
+    QVERIFY2(available.contains(frame),
+        qPrintable(QStringLiteral("dialog %1,%2 %3x%4 on %5x%6")
+                       .arg(frame.x())
+                       .arg(frame.y())
+                       .arg(frame.width())
+                       .arg(frame.height())
+                       .arg(available.width())
+                       .arg(available.height())));
+    QVERIFY(available.contains(ok));
+    QVERIFY(available.contains(cancel));
+    QVERIFY(lastSettingReached);
 }
 
 int main(int argc, char *argv[])

@@ -61,7 +61,6 @@ private:
     // Answers the save dialog with `target` (typed as a user would), then every message box with
     // its default (Yes to a question), noting the texts in `messages`. Give the number of boxes
     // expected: a handler left waiting would answer a later test's box.
-    void answerStart(const QString &target, int messageBoxes, QStringList *messages);
 
     std::unique_ptr<QTemporaryDir> sandbox;
     std::unique_ptr<MainWindow> window;
@@ -123,35 +122,6 @@ void TestWindowRun::showWindow()
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
 }
 
-namespace {
-
-// Answers the next `count` message boxes with their default (Yes to a question), noting their
-// texts in `messages`.
-void answerMessageBoxes(int count, QStringList *messages)
-{
-    if (count == 0)
-        return;
-    TestUtils::onNextModal("QMessageBox", [count, messages](QWidget *modal) {
-        auto *box = static_cast<QMessageBox *>(modal);
-        *messages << box->text();
-        answerMessageBoxes(count - 1, messages);
-        if (QAbstractButton *yes = box->button(QMessageBox::Yes))
-            yes->click();
-        else
-            box->accept();
-    });
-}
-
-} // namespace
-
-void TestWindowRun::answerStart(const QString &target, int messageBoxes, QStringList *messages)
-{
-    TestUtils::onNextModal("QFileDialog", [target, messageBoxes, messages](QWidget *dialog) {
-        answerMessageBoxes(messageBoxes, messages);
-        TestUtils::acceptSaveDialog(dialog, target);
-    });
-}
-
 void TestWindowRun::keysGoToTheListAfterStart_data()
 {
     QTest::addColumn<QString>("outcome");
@@ -196,7 +166,7 @@ void TestWindowRun::keysGoToTheListAfterStart()
         if (outcome == QLatin1String("failed"))
             target = sandbox->filePath(QStringLiteral("missing/book.pdf"));
         const bool reported = outcome != QLatin1String("written");
-        answerStart(target, reported ? 1 : 0, &messages);
+        TestUtils::answerStart(target, reported ? 1 : 0, &messages);
     }
     // S, Return as the user gives it, to the list that has the focus.
     QTest::keySequence(window->windowHandle(), QKeySequence(Qt::Key_S, Qt::Key_Return));
@@ -239,7 +209,7 @@ void TestWindowRun::statusAfterRun()
     const QString path = QDir(startFolder).filePath(target);
     const bool written = !target.contains(QLatin1Char('/'));
     QStringList messages;
-    answerStart(path, written ? 0 : 1, &messages);
+    TestUtils::answerStart(path, written ? 0 : 1, &messages);
     window->generate();
 
     auto *open = statusBar->findChild<QPushButton *>(QStringLiteral("writtenPdfNotice"));
@@ -270,9 +240,9 @@ void TestWindowRun::unreadablePicturesCounted_data()
     QTest::addColumn<QString>("lastLine");
 
     QTest::newRow("one") << 1 << "1 picture could not be read; its page is blank:"
-                         << "gone0.png";
+                         << "gone0.png: not found";
     QTest::newRow("two") << 2 << "2 pictures could not be read; their pages are blank:"
-                         << "gone1.png";
+                         << "gone1.png: not found";
     QTest::newRow("eleven") << 11 << "11 pictures could not be read; their pages are blank:"
                             << "and 1 more";
     QTest::newRow("twelve") << 12 << "12 pictures could not be read; their pages are blank:"
@@ -289,7 +259,7 @@ void TestWindowRun::unreadablePicturesCounted()
     for (int i = 0; i < unreadable; ++i)
         addRow(sandbox->filePath(QStringLiteral("gone%1.png").arg(i)));
     QStringList messages;
-    answerStart(QDir(startFolder).filePath(QStringLiteral("book.pdf")), 1, &messages);
+    TestUtils::answerStart(QDir(startFolder).filePath(QStringLiteral("book.pdf")), 1, &messages);
     window->generate();
 
     QCOMPARE(messages.size(), 1);
@@ -308,7 +278,7 @@ void TestWindowRun::openButtonOpensThePdf()
     showWindow();
     const QString target = QDir(startFolder).filePath(QStringLiteral("book.pdf"));
     QStringList messages;
-    answerStart(target, 0, &messages);
+    TestUtils::answerStart(target, 0, &messages);
     window->generate();
 
     auto *open = statusBar->findChild<QPushButton *>(QStringLiteral("writtenPdfNotice"));

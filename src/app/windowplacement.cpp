@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/windowplacement.h"
 
+#include <QDialog>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -29,6 +32,17 @@ void keepOnScreen(QWidget *window)
     // The frame (title bar, borders) is the platform's; only the window inside it can shrink.
     window->resize(kept.size() - (frame.size() - window->size()));
     window->move(kept.topLeft());
+}
+
+bool DialogsOnScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show) {
+        auto *dialog = qobject_cast<QDialog *>(watched);
+        // The frame is known once the window is up: placed from the event loop.
+        if (dialog && dialog->isWindow())
+            QTimer::singleShot(0, dialog, [dialog] { keepOnScreen(dialog); });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 WindowPlace placeOf(const QWidget *window)

@@ -2,6 +2,7 @@
 #ifndef WINDOWPLACEMENT_H
 #define WINDOWPLACEMENT_H
 
+#include <QObject>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -15,6 +16,18 @@ QRect keptWithin(const QRect &frame, const QRect &available);
 // Keeps a top-level window whole on the screen it mostly stands on (the primary screen when it
 // stands on none): its frame within that screen's available area, clear of panels and docks.
 void keepOnScreen(QWidget *window);
+
+// Keeps every dialog of the application whole on its screen once it is shown, as keepOnScreen()
+// keeps a window: one larger than the screen is made as small as its layout allows and put
+// where its title bar and buttons can be reached. Installed on the application by the window.
+class DialogsOnScreen : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
 
 // Where a window stands, to tell whether the user has moved, resized or maximised it.
 struct WindowPlace

@@ -15,7 +15,7 @@ enum ExitStatus {
     ExitWritten = 0, // every page written
     ExitNotWritten = 1, // the output could not be written; nothing was replaced
     ExitUsage = 2, // usage or settings error; nothing written
-    ExitSomeUnreadable = 3, // written, but some pictures could not be read (blank pages)
+    ExitSomeUnreadable = 3, // written, but some pictures could not be read whole
 };
 
 // What one run of paginor-cli is asked to do.

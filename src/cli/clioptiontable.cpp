@@ -459,7 +459,9 @@ QList<CliExitStatus> cliExitStatuses()
                            "is no PDF: nothing was written.") },
         { ExitSomeUnreadable,
             QStringLiteral("The document was written, but some pictures could not be read "
-                           "(their pages are blank) or were passed over for names that are not "
-                           "UTF-8; each is named on standard error.") },
+                           "(their pages are blank), were read only in part (a JPEG cut short: "
+                           "its page shows what could be read) or were passed over for names "
+                           "that are not UTF-8; each is named on standard error with the "
+                           "reason.") },
     };
 }

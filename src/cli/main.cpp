@@ -112,10 +112,7 @@ int reportWritten(const PdfWriter &writer, const FoundPictures &found, bool unli
                            "part of its own.\n")
                 .arg(page));
     const QStringList unreadable = writer.unreadableFiles();
-    for (const QString &path : unreadable)
-        printTo(stderr,
-            QStringLiteral("paginor-cli: could not read \"%1\"; its page is blank.\n")
-                .arg(picturePathForDisplay(path)));
+    printTo(stderr, unreadableReport(unreadable, writer.unreadableFaults()));
     return unreadable.isEmpty() && found.refused.isEmpty() && !unlistable ? ExitWritten
                                                                           : ExitSomeUnreadable;
 }

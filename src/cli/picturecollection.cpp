@@ -106,8 +106,26 @@ QList<PageSource> pageSources(const FoundPictures &pictures, AutoSelectMode land
     QList<PageSource> pages;
     pages.reserve(pictures.paths.size());
     for (qsizetype i = 0; i < pictures.paths.size(); ++i) {
-        const RotationFlags flags = automaticRotationFlags(pictures.sizes.value(i), landscapeRule);
-        pages.append({ pictures.paths.at(i), turnFromFlags(flags.rotateLeft, flags.rotateRight) });
+        const QSize size = pictures.sizes.value(i);
+        const RotationFlags flags = automaticRotationFlags(size, landscapeRule);
+        pages.append(
+            { pictures.paths.at(i), turnFromFlags(flags.rotateLeft, flags.rotateRight), size });
     }
     return pages;
+}
+
+QString unreadableReport(const QStringList &paths, const QList<PictureFault> &faults)
+{
+    QString report;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const PictureFault fault = faults.value(i, PictureFault::DamagedPixels);
+        const QString path = picturePathForDisplay(paths.at(i));
+        report += isPartlyReadable(fault)
+            ? QStringLiteral("paginor-cli: could not read all of \"%1\" (%2); its page shows "
+                             "what could be read.\n")
+                  .arg(path, pictureFaultText(fault))
+            : QStringLiteral("paginor-cli: could not read \"%1\" (%2); its page is blank.\n")
+                  .arg(path, pictureFaultText(fault));
+    }
+    return report;
 }

@@ -26,6 +26,10 @@ QString passedOverReport(const QStringList &unreadableFolders, const QStringList
 // The line for standard error when `inputs` hold no picture at all.
 QString noPicturesReport(const QStringList &inputs);
 
+// For standard error, a line for each picture that could not be read, or only in part, with why:
+// `paths` and their `faults` as the PDF writer reports them.
+QString unreadableReport(const QStringList &paths, const QList<PictureFault> &faults);
+
 // One page per measured picture (measurePictures() opens the archives among them), turned by
 // the automatic rule for landscape pictures, as the window marks rows when pictures are added.
 QList<PageSource> pageSources(const FoundPictures &pictures, AutoSelectMode landscapeRule);

@@ -178,9 +178,7 @@ PlannedBooks planBooks(const QList<SeriesBook> &found, const CliOptions &options
 void reportWrittenBook(const PdfWriter::BookReport &report, const QString &shown,
     const Print &printOut, const Print &printError)
 {
-    for (const QString &path : report.unreadable)
-        printError(QStringLiteral("paginor-cli: could not read \"%1\"; its page is blank.\n")
-                       .arg(picturePathForDisplay(path)));
+    printError(unreadableReport(report.unreadable, report.faults));
     for (const int page : report.oversizedPages)
         printError(QStringLiteral("paginor-cli: %1: page %2 alone is larger than the size "
                                   "limit; it has a part of its own.\n")

@@ -4,6 +4,7 @@
 #include "configdlg/configdlgform.h"
 #include "settings/appsettings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -13,7 +14,10 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -97,6 +101,30 @@ ConfigDlg::ConfigDlg(AppSettings *settings, QWidget *parent) :
     });
 
     loadPresets();
+    fitToScreen();
+}
+
+// On a small screen (a laptop at a scale of 2 offers 683 x 384 pixels) the settings scroll, with
+// OK and Cancel below them, so that the whole dialog fits within the screen.
+void ConfigDlg::fitToScreen()
+{
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    // The platform's frame around the window, as the application's other windows have it.
+    const QWidget *other = QApplication::activeWindow();
+    const QSize frame = other ? other->frameGeometry().size() - other->size() : QSize(0, 0);
+    const QSize room = screen->availableGeometry().size() - frame;
+    const QSize wanted = sizeHint().expandedTo(size());
+    if (wanted.width() <= room.width() && wanted.height() <= room.height())
+        return;
+    auto *scrollArea = new QScrollArea(this);
+    scrollArea->setObjectName(QStringLiteral("scrollAreaSettings"));
+    scrollArea->setFrameShape(QFrame::NoFrame);
+    scrollArea->setWidgetResizable(true);
+    delete form->verticalLayout->replaceWidget(form->widget, scrollArea);
+    scrollArea->setWidget(form->widget);
+    resize(wanted.boundedTo(room));
 }
 
 ConfigDlg::~ConfigDlg()

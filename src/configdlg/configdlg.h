@@ -30,6 +30,7 @@ private slots:
 
 private:
     void showTreatments(const PageTreatments &treatments);
+    void fitToScreen();
     PageTreatments shownTreatments() const;
 
     AppSettings *settings;

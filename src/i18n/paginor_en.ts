@@ -11,6 +11,13 @@
         </translation>
     </message>
     <message numerus="yes">
+        <source>%n picture(s) could not be read whole:</source>
+        <translation>
+            <numerusform>%n picture could not be read whole:</numerusform>
+            <numerusform>%n pictures could not be read whole:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>and %n more</source>
         <translation>
             <numerusform>and %n more</numerusform>

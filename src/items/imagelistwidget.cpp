@@ -147,10 +147,28 @@ void ImageListWidget::showDropLine(int row)
     viewport()->update();
 }
 
+QString ImageListWidget::placeholderText() const
+{
+    return placeholder;
+}
+
+void ImageListWidget::setPlaceholderText(const QString &text)
+{
+    placeholder = text;
+    viewport()->update();
+}
+
 void ImageListWidget::paintEvent(QPaintEvent *event)
 {
     QTreeWidget::paintEvent(event);
     const int rows = topLevelItemCount();
+    if (rows == 0 && !placeholder.isEmpty()) {
+        QPainter painter(viewport());
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(viewport()->rect().adjusted(12, 12, -12, -12),
+            Qt::AlignCenter | Qt::TextWordWrap, placeholder);
+        return;
+    }
     if (dropLineRow < 0 || rows == 0)
         return;
     const bool atEnd = dropLineRow >= rows;

@@ -27,6 +27,10 @@ public:
     PageOrder pageOrder() const;
     void setPageOrder(PageOrder order);
 
+    // The quiet hint the empty list shows in its middle.
+    QString placeholderText() const;
+    void setPlaceholderText(const QString &text);
+
 signals:
     void urlsDropped(const QList<QUrl> &urls);
     // The selected rows were dropped to stand before `row` (the row count: at the end).
@@ -48,6 +52,7 @@ private:
 
     int dropLineRow = -1; // the row above which the dragged rows would land; -1: none
     PageOrder rowOrder = PageOrder::Name;
+    QString placeholder;
 };
 
 #endif

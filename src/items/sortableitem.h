@@ -2,6 +2,9 @@
 #ifndef SORTABLEITEM_H
 #define SORTABLEITEM_H
 
+#include "pages/pagerenderer.h"
+#include "pictures/picturefaults.h"
+
 #include <QTreeWidgetItem>
 
 struct SavedRow;
@@ -28,6 +31,15 @@ public:
     void setData(int column, int role, const QVariant &value) override;
     bool operator<(const QTreeWidgetItem &other) const override;
 };
+
+// What is wrong with a row's picture, as its header told when it was listed. A row with a fault
+// shows a warning icon in its name cell and the fault as the cell's tool tip; its other cells are
+// as for any row (0x0 where the size could not be read).
+void setPictureFault(QTreeWidgetItem *row, PictureFault fault);
+PictureFault pictureFaultOf(const QTreeWidgetItem *row);
+
+// The page source a row stands for: its picture, its turn and its listed size.
+PageSource pageSourceOf(const QTreeWidgetItem *row);
 
 // A row's cells as the list of the last session keeps them, and a row made from them again.
 SavedRow savedRowOf(const QTreeWidgetItem *row);

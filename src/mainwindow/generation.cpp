@@ -9,6 +9,7 @@
 #include "pages/displaygeometry.h"
 #include "pages/rotation.h"
 #include "pdf/pdfwriter.h"
+#include "pictures/picturefaults.h"
 #include "pictures/picturesource.h"
 
 #include <QDir>
@@ -30,11 +31,8 @@ namespace {
 QList<PageSource> pagesOfList(QTreeWidget *tree)
 {
     QList<PageSource> pages;
-    for (QTreeWidgetItemIterator it(tree, QTreeWidgetItemIterator::All); *it; ++it) {
-        const QTreeWidgetItem *row = *it;
-        pages.append({ row->text(ColPath),
-            turnFromFlags(row->text(ColRotateLeft), row->text(ColRotateRight)) });
-    }
+    for (QTreeWidgetItemIterator it(tree, QTreeWidgetItemIterator::All); *it; ++it)
+        pages.append(pageSourceOf(*it));
     return pages;
 }
 
@@ -93,7 +91,8 @@ PdfWriter::Result writeWithProgress(QWidget *parent, PdfWriter &writer,
     const QList<PageSource> &pages, const DisplayGeometry &display, const QString &fileName,
     const PageOptions &options)
 {
-    const int total = int(pages.size());
+    // Known before the first page is made: the dialog's bar does not grow as it runs.
+    const int total = pagesOf(pages, options.treatments);
     QProgressDialog progress(progressText(0, total),
         QCoreApplication::translate("MainWindow", "Cancel"), 0, total, parent);
     progress.setWindowTitle(QCoreApplication::translate("MainWindow", "Save PDF"));
@@ -101,9 +100,10 @@ PdfWriter::Result writeWithProgress(QWidget *parent, PdfWriter &writer,
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     progress.setMinimumDuration(0);
+    progress.setValue(0);
     QObject::connect(&writer, &PdfWriter::pageWritten, &progress, [&progress](int done, int all) {
         progress.setLabelText(progressText(done, all));
-        // A picture may give more than one page.
+        // Changes only when a picture has changed since it was listed.
         progress.setMaximum(all);
         progress.setValue(done);
     });
@@ -125,28 +125,37 @@ PdfWriter::Result writeWithProgress(QWidget *parent, PdfWriter &writer,
     return watcher.result();
 }
 
-void reportUnreadable(QWidget *parent, const QStringList &files)
+// The report after a run: each picture with what is wrong with it ("empty file"), and, when some
+// pages show part of their picture, what each page holds.
+void reportUnreadable(QWidget *parent, const QStringList &files, const QList<PictureFault> &faults)
 {
     constexpr int namesShown = 10;
-    QStringList shown;
-    for (const QString &file : files.mid(0, namesShown))
-        shown << picturePathForDisplay(file);
-    QString text
-        = QCoreApplication::translate("MainWindow",
-              "%n picture(s) could not be read; their pages are blank:", nullptr, int(files.size()))
-        + QLatin1Char('\n') + shown.join(QLatin1Char('\n'));
+    const bool someInPart = std::any_of(faults.cbegin(), faults.cend(), isPartlyReadable);
+    QStringList lines;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const PictureFault fault = faults.value(i, PictureFault::DamagedPixels);
+        QString line = QCoreApplication::translate("MainWindow", "%1: %2")
+                           .arg(picturePathForDisplay(files.at(i)), pictureFaultText(fault));
+        if (someInPart)
+            line += isPartlyReadable(fault)
+                ? QCoreApplication::translate("MainWindow", "; its page shows what could be read")
+                : QCoreApplication::translate("MainWindow", "; its page is blank");
+        lines << line;
+    }
+    QString text = someInPart
+        ? QCoreApplication::translate(
+            "MainWindow", "%n picture(s) could not be read whole:", nullptr, int(files.size()))
+        : QCoreApplication::translate("MainWindow",
+            "%n picture(s) could not be read; their pages are blank:", nullptr, int(files.size()));
+    text += QLatin1Char('\n') + lines.mid(0, namesShown).join(QLatin1Char('\n'));
     if (files.size() > namesShown)
         text += QLatin1Char('\n')
             + QCoreApplication::translate(
                 "MainWindow", "and %n more", nullptr, int(files.size() - namesShown));
     QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("MainWindow", "Save PDF"),
         text, QMessageBox::Ok, parent);
-    if (files.size() > namesShown) {
-        QStringList all;
-        for (const QString &file : files)
-            all << picturePathForDisplay(file);
-        box.setDetailedText(all.join(QLatin1Char('\n')));
-    }
+    if (files.size() > namesShown)
+        box.setDetailedText(lines.join(QLatin1Char('\n')));
     box.exec();
 }
 
@@ -188,11 +197,12 @@ void MainWindow::generate()
     if (result == PdfWriter::Result::Failed) {
         QMessageBox::critical(this, tr("Save PDF"), writer.errorString());
     } else if (result == PdfWriter::Result::Written) {
-        // An empty list still makes a document of one blank page.
+        // The pages written, a split spread two of them; an empty list gives one blank page.
         const QStringList files = writer.writtenFiles();
+        const QList<PdfWriter::BookReport> reports = writer.bookReports();
         form->writtenPdfNotice->announce(files.isEmpty() ? fileName : files.constFirst(),
-            std::max(1, int(pages.size())), int(files.size()));
+            reports.isEmpty() ? 1 : reports.constFirst().pages, int(files.size()));
         if (!writer.unreadableFiles().isEmpty())
-            reportUnreadable(this, writer.unreadableFiles());
+            reportUnreadable(this, writer.unreadableFiles(), writer.unreadableFaults());
     }
 }

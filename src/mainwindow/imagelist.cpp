@@ -115,7 +115,9 @@ void MainWindow::insertMeasuredImages(const FoundPictures &pictures, const QStri
         tr("Insert %n pictures", nullptr, int(pictures.paths.size())), message,
         [this, pictures] { addRows(pictures); }));
 
-    if (const QTreeWidgetItem *first = form->treeWidget->topLevelItem(0))
+    // The pages follow the list's change (listChanged()); the picture is the first row's.
+    const QTreeWidgetItem *first = form->treeWidget->topLevelItem(0);
+    if (first && form->previewPane->shows() == PreviewShows::Picture)
         showPreview(first->text(ColPath));
 }
 
@@ -142,6 +144,7 @@ void MainWindow::addRows(const FoundPictures &pictures)
         row->setText(ColRotateLeft, flags.rotateLeft);
         row->setText(ColRotateRight, flags.rotateRight);
         row->setText(ColPath, source);
+        setPictureFault(row, pictures.faults.value(i, PictureFault::None));
         rows.append(row);
     }
     tree->addTopLevelItems(rows);
@@ -151,6 +154,7 @@ void MainWindow::addRows(const FoundPictures &pictures)
 
 void MainWindow::showPreview(const QString &path)
 {
+    previewedPicture = path;
     PreviewPane *pane = form->previewPane;
     const QSize area = pane->pictureArea();
     const Qt::TransformationMode mode
@@ -262,6 +266,7 @@ void MainWindow::addDroppedUrls(const QList<QUrl> &urls)
             return;
         pictures.paths += found->paths;
         pictures.sizes += found->sizes;
+        pictures.faults += found->faults;
         pictures.roots += found->roots;
         pictures.refused += found->refused;
         pictures.unreadableFolders += found->unreadableFolders;
@@ -271,7 +276,9 @@ void MainWindow::addDroppedUrls(const QList<QUrl> &urls)
 
 void MainWindow::itemClicked(QTreeWidgetItem *item, int column)
 {
-    showPreview(item->text(ColPath));
+    // The pages follow the row made current by the click.
+    if (form->previewPane->shows() == PreviewShows::Picture)
+        showPreview(item->text(ColPath));
     if (column != ColRotateLeft && column != ColRotateRight)
         return;
 

@@ -292,9 +292,21 @@ MoveRowsCommand::MoveRowsCommand(const ListCommandContext &context, int beforeRo
     planOrder(order, firstMoved);
 }
 
-// Plans the list with the rows in `order` (old row numbers, top to bottom), each selected row
-// still selected and the current row still current.
-void MoveRowsCommand::planOrder(const QList<int> &order, int keepInView)
+SortRowsCommand::SortRowsCommand(const ListCommandContext &context) : RowsCommand(context)
+{
+    setText(QCoreApplication::translate("MainWindow", "Put in the new page order"));
+    message
+        = QCoreApplication::translate("MainWindow", "Put in the new page order. Undo with Ctrl+Z.");
+    const ListState &list = stateBefore();
+    QList<int> order(list.rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    // Stable, as the list's own sort is: rows that compare equal keep their places.
+    std::stable_sort(order.begin(), order.end(),
+        [&list](int a, int b) { return *list.rows.at(a) < *list.rows.at(b); });
+    planOrder(order, -1);
+}
+
+void RowsCommand::planOrder(const QList<int> &order, int keepInView)
 {
     const ListState &list = stateBefore();
     QList<bool> selected(list.rows.size(), false);

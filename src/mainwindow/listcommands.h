@@ -55,6 +55,9 @@ protected:
     // view when the change is first made (-1: none). A result with the rows as they stand makes
     // the command obsolete, to be dropped without being pushed.
     void plan(const ListState &result, int scrollTo = -1);
+    // plan() with the rows in `order` (old row numbers, top to bottom), each selected row still
+    // selected and the current row still current.
+    void planOrder(const QList<int> &order, int scrollTo);
     // Makes the change the first time. By default it puts in the planned list.
     virtual void firstRedo();
 
@@ -109,9 +112,14 @@ public:
     enum Direction { Up, Down };
     MoveRowsCommand(const ListCommandContext &context, Direction direction);
     MoveRowsCommand(const ListCommandContext &context, int beforeRow);
+};
 
-private:
-    void planOrder(const QList<int> &order, int keepInView);
+// Puts every row in the list's order (its rows' operator<), as adding pictures does: for a page
+// order that has changed.
+class SortRowsCommand : public RowsCommand
+{
+public:
+    explicit SortRowsCommand(const ListCommandContext &context);
 };
 
 // Sets the rotation flags of some rows, for a click on a rotation cell or for the selection.

@@ -7,6 +7,7 @@
 #include "items/sortableitem.h"
 #include "mainwindow/listcommands.h"
 #include "mainwindow/mainwindowform.h"
+#include "mainwindow/previewpane.h"
 #include "pictures/listsources.h"
 
 #include <QAction>
@@ -80,6 +81,10 @@ void MainWindow::listChanged(ListChange change, const QString &what)
         message = tr("Redone: %1").arg(what);
     if (!message.isEmpty())
         form->statusBar->showMessage(tr("%1 | Total images: %2").arg(message).arg(total));
+    // A turn, a move or another row may change what the current row's pages look like or where
+    // they stand in the book.
+    if (form->previewPane->shows() == PreviewShows::Page)
+        showCurrentPages();
 }
 
 QString MainWindow::namesForStatus(const QStringList &names)
@@ -204,7 +209,17 @@ void MainWindow::search(const QString &text)
 
 void MainWindow::configure()
 {
+    const PageOrder order = settings.pageOrder;
     auto *dialog = new ConfigDlg(&settings);
     dialog->deleteLater();
     dialog->exec();
+
+    updateDeviceLabel();
+    // The list is put in the new order at once, in a step that can be taken back.
+    if (settings.pageOrder != order) {
+        form->treeWidget->setPageOrder(settings.pageOrder);
+        pushListCommand(new SortRowsCommand(listCommandContext()));
+    }
+    if (form->previewPane->shows() == PreviewShows::Page)
+        showCurrentPages();
 }

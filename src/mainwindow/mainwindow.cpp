@@ -4,8 +4,10 @@
 #include "app/appshell.h"
 #include "items/itemdelegate.h"
 #include "items/sortableitem.h"
+#include "mainwindow/devicelabel.h"
 #include "mainwindow/mainwindowform.h"
 #include "mainwindow/previewpane.h"
+#include "mainwindow/splithandle.h"
 #include "mainwindow/windowjob.h"
 #include "pictures/folderwalk.h"
 #include "settings/settingsfile.h"
@@ -31,10 +33,12 @@ MainWindow::MainWindow(const QString &configPath, QWidget *parent) :
     form(new MainWindowForm),
     settingsFiles(settingsLocationFor(configPath, userConfigFilePath())),
     undoStack(new QUndoStack(this)),
-    lastListPath(lastListFilePath())
+    lastListPath(lastListFilePath()),
+    pagePreviewer(new PagePreviewer(this))
 {
     form->setupForm(this);
     centerOnDesktop(this);
+    QCoreApplication::instance()->installEventFilter(new DialogsOnScreen(this));
     setWindowTitle(QCoreApplication::applicationName());
     setWindowIcon(QIcon(QStringLiteral(":/images/book.png")));
 
@@ -72,18 +76,25 @@ MainWindow::MainWindow(const QString &configPath, QWidget *parent) :
     connect(form->treeWidget, &QTreeWidget::itemClicked, this, &MainWindow::itemClicked);
     connect(searchField, &QLineEdit::textChanged, this, &MainWindow::search);
     setUpListEditing();
-    // The preview follows the current row, however it moves, and refits when its area changes.
-    connect(form->treeWidget, &QTreeWidget::currentItemChanged, this,
-        [this](const QTreeWidgetItem *current) {
-            if (current)
-                form->previewPane->requestPicture(current->text(ColPath));
-        });
+    // The picture changes on row clicks and insertion only, and refits when its area changes;
+    // the pages follow the current row, however it moves.
+    connect(form->treeWidget, &QTreeWidget::currentItemChanged, this, [this] {
+        if (form->previewPane->shows() == PreviewShows::Page)
+            showCurrentPages();
+    });
     connect(form->previewPane, &PreviewPane::pictureWanted, this, &MainWindow::showPreview);
+    connect(form->previewPane, &PreviewPane::showsChanged, this, &MainWindow::setPreviewShows);
+    connect(pagePreviewer, &PagePreviewer::ready, this, &MainWindow::showPreparedPages);
+    connect(form->deviceLabel, &DeviceLabel::clicked, this, &MainWindow::configure);
+    connect(form->splitHandle, &SplitHandle::moved, this, [this] { listPreviewSplitMoved = true; });
 
     settings = loadSettings(settingsFiles.readPath);
     if (!settings.windowGeometry.isEmpty())
         restoreGeometry(settings.windowGeometry);
     startPlace = placeOf(this);
+    form->previewPane->setShows(settings.previewShows);
+    applyListLayout();
+    updateDeviceLabel();
 
     // Said at once: changes made in this session would otherwise go somewhere unexpected, or
     // nowhere, without a word.
@@ -118,6 +129,7 @@ MainWindow::~MainWindow()
 {
     if (placeOf(this) != startPlace)
         settings.windowGeometry = saveGeometry();
+    rememberListLayout();
     if (!settingsFiles.savePath.isEmpty())
         saveSettings(settings, settingsFiles.savePath);
     saveListForNextSession();

@@ -3,6 +3,7 @@
 #define MAINWINDOW_H
 
 #include "app/windowplacement.h"
+#include "mainwindow/pagepreviewer.h"
 #include "pictures/picturesource.h"
 #include "settings/appsettings.h"
 #include "settings/lastlist.h"
@@ -88,6 +89,17 @@ private:
     // pictures the list now holds.
     void listChanged(ListChange change, const QString &what);
     void saveListForNextSession() const;
+
+    // The preview: the switch between the picture and the pages, the pages of the current row
+    // (or of the first row when none is current), made on a worker, and shown when made.
+    void setPreviewShows(PreviewShows shows);
+    void showCurrentPages();
+    void showPreparedPages(const PagePreviewer::Request &request, const PicturePreview &preview);
+    // The status bar's name of the display the PDF is made for.
+    void updateDeviceLabel();
+    // The list's column widths and its share of the width, as the settings keep them.
+    void applyListLayout();
+    void rememberListLayout();
     // A few names for the status bar, and how many more there are.
     static QString namesForStatus(const QStringList &names);
     // What the status bar says at start when the settings file cannot be used as usual.
@@ -107,6 +119,11 @@ private:
     bool shownBefore = false;
     // The PDF run or folder search under way, if any.
     WindowJob *currentJob = nullptr;
+    PagePreviewer *pagePreviewer;
+    // The picture the preview shows in Picture mode, kept while it shows pages.
+    QString previewedPicture;
+    // The user dragged the bar between the list and the preview.
+    bool listPreviewSplitMoved = false;
 
     // Open Folder's walk of the folder tree; empty means walkFolder (pictures/folderwalk.h). Tests
     // put a walk of their own here to hold it at will and so reach its progress dialog.

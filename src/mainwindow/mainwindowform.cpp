@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow/mainwindowform.h"
 
+#include "mainwindow/devicelabel.h"
 #include "mainwindow/previewpane.h"
+#include "mainwindow/splithandle.h"
 #include "mainwindow/writtenpdfnotice.h"
 
 #include <QAction>
@@ -42,12 +44,36 @@ QString tr(const char *text)
     return QCoreApplication::translate("MainWindow", text);
 }
 
-// "Start — write the PDF (S, Return)": what the button does and the keys that do it too.
+// "R, then Delete": the keys of a shortcut as words, a key pressed after another said so, and
+// each key by its whole name.
+QString keysInWords(const QKeySequence &keys)
+{
+    static const struct
+    {
+        const char *shortName;
+        const char *wholeName;
+    } wholeNames[] = { { "Del", QT_TRANSLATE_NOOP("MainWindow", "Delete") },
+        { "Ins", QT_TRANSLATE_NOOP("MainWindow", "Insert") },
+        { "Esc", QT_TRANSLATE_NOOP("MainWindow", "Escape") },
+        { "PgUp", QT_TRANSLATE_NOOP("MainWindow", "Page Up") },
+        { "PgDown", QT_TRANSLATE_NOOP("MainWindow", "Page Down") } };
+    QStringList names;
+    for (int i = 0; i < keys.count(); ++i) {
+        QString name = QKeySequence(keys[i]).toString(QKeySequence::NativeText);
+        for (const auto &whole : wholeNames) {
+            if (name == QLatin1String(whole.shortName))
+                name = tr(whole.wholeName);
+        }
+        names << name;
+    }
+    return names.join(tr(", then "));
+}
+
+// "Start — write the PDF (S, then Return)": what the button does and the keys that do it too.
 void setToolTipWithShortcut(QAction *action, const QString &description)
 {
-    action->setToolTip(tr("%1 — %2 (%3)")
-                           .arg(action->text(), description,
-                               action->shortcut().toString(QKeySequence::NativeText)));
+    action->setToolTip(
+        tr("%1 — %2 (%3)").arg(action->text(), description, keysInWords(action->shortcut())));
 }
 
 } // namespace
@@ -92,6 +118,10 @@ void MainWindowForm::setupForm(QMainWindow *window)
 
     horizontalLayout->setStretch(0, 2);
     horizontalLayout->setStretch(1, 1);
+    // The user may share the width otherwise; the bar takes the place of the gap.
+    splitHandle
+        = new SplitHandle(horizontalLayout, treeWidget, previewPane, horizontalLayoutWidget);
+    horizontalLayout->setSpacing(0);
     window->setCentralWidget(centralWidget);
 
     mainToolBar = new QToolBar(window);
@@ -102,6 +132,8 @@ void MainWindowForm::setupForm(QMainWindow *window)
     window->setStatusBar(statusBar);
     writtenPdfNotice = new WrittenPdfNotice(statusBar);
     writtenPdfNotice->setObjectName(QStringLiteral("writtenPdfNotice"));
+    deviceLabel = new DeviceLabel(statusBar);
+    deviceLabel->setObjectName(QStringLiteral("deviceLabel"));
 
     mainToolBar->addAction(actionNew);
     mainToolBar->addAction(actionOpen_Images);
@@ -199,6 +231,7 @@ void MainWindowForm::retranslateForm(QMainWindow *window)
     header->setToolTip(3, tr("RL / RR: turn left / right on the page"));
     header->setToolTip(4, tr("RL / RR: turn left / right on the page"));
     treeWidget->setAccessibleName(tr("Pictures"));
+    treeWidget->setPlaceholderText(tr("Open pictures (I) or a folder (F), or drop them here"));
     mainToolBar->setWindowTitle(tr("Commands"));
     // Qt's button for the commands a narrow window has no room for.
     if (auto *more = mainToolBar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))

@@ -4,11 +4,13 @@
 
 #include "items/imagelistwidget.h"
 
+class DeviceLabel;
 class QAction;
 class QHBoxLayout;
 class QLabel;
 class QMainWindow;
 class PreviewPane;
+class SplitHandle;
 class QStatusBar;
 class QToolBar;
 class QWidget;
@@ -39,6 +41,8 @@ public:
     QToolBar *mainToolBar = nullptr;
     QStatusBar *statusBar = nullptr;
     WrittenPdfNotice *writtenPdfNotice = nullptr; // in statusBar
+    DeviceLabel *deviceLabel = nullptr; // in statusBar, on its right
+    SplitHandle *splitHandle = nullptr; // between treeWidget and previewPane
 
     // Taking changes of the list back, turning the selected rows, the rows' context menu.
     QAction *actionUndo = nullptr;

@@ -34,13 +34,15 @@ QList<PreparedPage> preparePages(
     QSize fullSize;
     // Held until the picture is fitted: the full-size pixels and their copies are gone then.
     PixelBudget::Claim decoding;
-    const QImage image = loadPageImage(source.path, loadBox, &fullSize, &decoding, drawMargin);
+    bool cutShort = false;
+    const QImage image
+        = loadPageImage(source.path, loadBox, &fullSize, &decoding, &cutShort, drawMargin);
     if (image.isNull())
         return { PreparedPage() };
 
     const QRect area = treatments.trimMargins ? trimmedArea(image) : image.rect();
     QList<QRect> parts = { area };
-    if (mayBeSplit && isSplitSpread(fullSize, source.turn)) {
+    if (mayBeSplit && pagesOfPicture(fullSize, source.turn, treatments) == 2) {
         parts = spreadHalves(area.size(), treatments.splitSpreads);
         for (QRect &half : parts)
             half.translate(area.topLeft());
@@ -56,6 +58,7 @@ QList<PreparedPage> preparePages(
         const QSize fitted = fittedSize(partFullSize, box, treatments.enlarge);
         PreparedPage page;
         page.readable = true;
+        page.cutShort = cutShort;
         // One smooth scale; the quarter turn after it is an exact copy of fewer pixels.
         page.image = (part == image.rect() ? image : image.copy(part))
                          .scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -67,6 +70,34 @@ QList<PreparedPage> preparePages(
         pages.append(page);
     }
     return pages;
+}
+
+int pagesOf(const PageSource &source, const PageTreatments &treatments)
+{
+    // Every picture makes one page unless spreads are split: no header needs reading then.
+    if (treatments.splitSpreads == SpreadSplit::Off)
+        return 1;
+    const QSize size = source.size.isValid() ? source.size : imageSize(source.path);
+    return pagesOfPicture(size, source.turn, treatments);
+}
+
+int pagesOf(const QList<PageSource> &sources, const PageTreatments &treatments)
+{
+    int pages = 0;
+    for (const PageSource &source : sources)
+        pages += pagesOf(source, treatments);
+    return pages;
+}
+
+QList<PageSource> withSizesForCounting(QList<PageSource> sources, const PageTreatments &treatments)
+{
+    if (treatments.splitSpreads == SpreadSplit::Off)
+        return sources;
+    for (PageSource &source : sources) {
+        if (!source.size.isValid())
+            source.size = imageSize(source.path);
+    }
+    return sources;
 }
 
 QPoint pagePlacement(const QSize &display, const QSize &image)

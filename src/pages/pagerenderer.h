@@ -16,6 +16,8 @@ struct PageSource
 {
     QString path;
     Turn turn = Turn::None;
+    // Upright, as the picture's header gives it when it is listed; invalid when not known.
+    QSize size = QSize();
 };
 
 // A page ready to be drawn: the picture turned and fitted to the display, and where its top-left
@@ -26,6 +28,8 @@ struct PreparedPage
     QImage image;
     QPoint position;
     bool readable = false;
+    // Only part of the picture could be read (a JPEG cut short): the rest of the page is white.
+    bool cutShort = false;
 };
 
 // Loads, turns and fits one picture for a display of `display` pixels. Thread-safe.
@@ -37,6 +41,16 @@ PreparedPage preparePage(const PageSource &source, const QSize &display);
 // one blank page. With the default treatments this is preparePage(). Thread-safe.
 QList<PreparedPage> preparePages(
     const PageSource &source, const QSize &display, const PageTreatments &treatments);
+
+// How many pages the picture makes with `treatments` (see pagesOfPicture()); a size that is not
+// known is read from the header when it matters.
+int pagesOf(const PageSource &source, const PageTreatments &treatments);
+// The pages of all of them, as the PDF will hold them.
+int pagesOf(const QList<PageSource> &sources, const PageTreatments &treatments);
+
+// The sources with every size that matters to their number of pages read from the headers, so
+// that counting them again costs nothing.
+QList<PageSource> withSizesForCounting(QList<PageSource> sources, const PageTreatments &treatments);
 
 // Centres an image on the display by integer division (768 x 935 and 768 x 500 give (0, 217)).
 QPoint pagePlacement(const QSize &display, const QSize &image);

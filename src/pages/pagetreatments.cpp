@@ -125,6 +125,11 @@ bool isSplitSpread(const QSize &size, Turn turn)
     return turn == Turn::None && size.width() > size.height();
 }
 
+int pagesOfPicture(const QSize &size, Turn turn, const PageTreatments &treatments)
+{
+    return treatments.splitSpreads != SpreadSplit::Off && isSplitSpread(size, turn) ? 2 : 1;
+}
+
 QList<QRect> spreadHalves(const QSize &size, SpreadSplit order)
 {
     const int leftWidth = size.width() / 2;

@@ -46,6 +46,10 @@ constexpr double maximumGamma = 2.0;
 // sideways as one page, so the rows marked RL or RR are never split.
 bool isSplitSpread(const QSize &size, Turn turn);
 
+// How many pages a picture of `size` (upright, as its header gives it) makes with `treatments`:
+// two for a spread that is split, otherwise one. Known before the picture is decoded.
+int pagesOfPicture(const QSize &size, Turn turn, const PageTreatments &treatments);
+
 // The two halves of a picture of `size`, in reading order: the left half first for
 // LeftToRight, the right half first for RightToLeft. An odd pixel goes to the right half.
 QList<QRect> spreadHalves(const QSize &size, SpreadSplit order);

@@ -211,6 +211,11 @@ QStringList PdfWriter::unreadableFiles() const
     return unreadable;
 }
 
+QList<PictureFault> PdfWriter::unreadableFaults() const
+{
+    return faults;
+}
+
 QString PdfWriter::errorString() const
 {
     return error;
@@ -262,18 +267,20 @@ PdfWriter::Result PdfWriter::write(const QList<PageSource> &pages, const Display
     const QString &targetPath, const PageOptions &options)
 {
     unreadable.clear();
+    faults.clear();
     error.clear();
     const QList<BookReport> written
         = writeBooks({ { pages, targetPath, documentTitle } }, display, options);
     if (written.isEmpty())
         return Result::Failed;
     unreadable = written.constFirst().unreadable;
+    faults = written.constFirst().faults;
     error = written.constFirst().error;
     return written.constFirst().result;
 }
 
 QList<PdfWriter::BookReport> PdfWriter::writeBooks(
-    const QList<PdfBook> &books, const DisplayGeometry &display, const PageOptions &options)
+    const QList<PdfBook> &givenBooks, const DisplayGeometry &display, const PageOptions &options)
 {
     reports.clear();
     error.clear();
@@ -289,13 +296,17 @@ QList<PdfWriter::BookReport> PdfWriter::writeBooks(
         return reports;
     }
 
+    // Whether a picture makes two pages follows from its size: the total is known at the start.
+    QList<PdfBook> books = givenBooks;
+    PageCount count { 0, 0 };
+    for (PdfBook &book : books) {
+        book.pages = withSizesForCounting(book.pages, options.treatments);
+        count.total += pagesOf(book.pages, options.treatments);
+    }
     // One pool and one queue of pictures for all books: the workers go on to the next book's
     // pictures while the last pages of one are written and its file is put in place.
     PictureQueue pictures(
         books, QSize(display.width, display.height), options, threadCount, cancelRequested);
-    // A picture may give more pages than one; the total grows as they are found.
-    PageCount count { 0, int(pictures.size()) };
-    const QByteArray catalogEntries = catalogEntriesFor(options);
     bool cancelled = false;
     // Memory the writer cannot get ends the run; the workers' own shortage only costs a page.
     bool outOfMemory = false;
@@ -304,8 +315,8 @@ QList<PdfWriter::BookReport> PdfWriter::writeBooks(
         pictures.prepareMore();
         for (; bookIndex < books.size(); ++bookIndex) {
             BookReport report;
-            if (!writeBook(books.at(bookIndex), bookIndex, display, catalogEntries, pictures, count,
-                    report)) {
+            if (!writeBook(
+                    books.at(bookIndex), bookIndex, display, options, pictures, count, report)) {
                 cancelled = true;
                 break;
             }
@@ -324,7 +335,7 @@ QList<PdfWriter::BookReport> PdfWriter::writeBooks(
 }
 
 bool PdfWriter::writeBook(const PdfBook &book, qsizetype bookIndex, const DisplayGeometry &display,
-    const QByteArray &catalogEntries, PictureQueue &pictures, PageCount &count, BookReport &report)
+    const PageOptions &options, PictureQueue &pictures, PageCount &count, BookReport &report)
 {
     auto cannotWrite = [&](const QString &reason) {
         report.result = Result::Failed;
@@ -341,13 +352,13 @@ bool PdfWriter::writeBook(const PdfBook &book, qsizetype bookIndex, const Displa
     if (!refusal.isEmpty())
         cannotWrite(refusal);
     BookOutput output(target, QSize(display.width, display.height), display.dpi,
-        documentInfo(book.target, book.title, documentAuthor), catalogEntries,
+        documentInfo(book.target, book.title, documentAuthor), catalogEntriesFor(options),
         bookOutline(pathsOf(book.pages), sourceBookmarks), maxFileSize);
     if (report.result == Result::Written && !output.begin())
         cannotWrite(output.errorString());
     if (report.result == Result::Failed) {
         pictures.skipBook(bookIndex);
-        count.total -= int(book.pages.size());
+        count.total -= pagesOf(book.pages, options.treatments);
     }
 
     for (qsizetype index = 0; index < book.pages.size(); ++index) {
@@ -358,9 +369,13 @@ bool PdfWriter::writeBook(const PdfBook &book, qsizetype bookIndex, const Displa
             continue;
         if (cancelRequested)
             return false;
-        if (!picture.readable)
+        if (picture.fault != PictureFault::None) {
             report.unreadable.append(book.pages.at(index).path);
-        count.total += int(picture.pages.size()) - 1;
+            report.faults.append(picture.fault);
+        }
+        // A picture changed since it was listed may make another number of pages.
+        count.total
+            += int(picture.pages.size()) - pagesOf(book.pages.at(index), options.treatments);
         if (!output.appendPicture(picture.pages)) {
             cannotWrite(output.errorString());
             pictures.skipBook(bookIndex);

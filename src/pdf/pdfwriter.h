@@ -5,6 +5,7 @@
 #include "pages/displaygeometry.h"
 #include "pages/pagerenderer.h"
 #include "pdf/pageoptions.h"
+#include "pictures/picturefaults.h"
 
 #include <QList>
 #include <QObject>
@@ -36,7 +37,9 @@ public:
     {
         Result result = Result::Written;
         QString error;
+        // Pictures that could not be read, or only in part, and why (one fault for each).
         QStringList unreadable;
+        QList<PictureFault> faults;
         // The files written: the target, or its parts.
         QStringList files;
         int pages = 0;
@@ -49,8 +52,9 @@ public:
     void setThreadCount(int threads);
 
     // Runs to the end in the calling thread (which may be a worker thread). With no pages the
-    // document is one blank page. Pictures that cannot be read give blank pages and are listed
-    // in unreadableFiles(); the run still counts as written.
+    // document is one blank page. Pictures that cannot be read give blank pages, those read only
+    // in part pages of what could be read; both are listed in unreadableFiles() with their
+    // faults in unreadableFaults(), and the run still counts as written.
     // A full disk stops the run at the first write that fails.
     Result write(const QList<PageSource> &pages, const DisplayGeometry &display,
         const QString &targetPath, const PageOptions &options = {});
@@ -75,6 +79,7 @@ public:
     void cancel();
 
     QStringList unreadableFiles() const;
+    QList<PictureFault> unreadableFaults() const;
     QString errorString() const;
     // Of the last write(): the files written, and pages alone larger than the limit (from 1).
     QStringList writtenFiles() const;
@@ -83,7 +88,8 @@ public:
     QList<BookReport> bookReports() const;
 
 signals:
-    // Counts pages, which a picture may give more than one of.
+    // Counts pages, which a picture may give more than one of; the total is known from the
+    // start (pagesOf()) and changes only when a picture has changed since it was listed.
     void pageWritten(int done, int total);
     void failed(const QString &message);
     // A book of writeBooks() is done with; bookReports() has its report.
@@ -100,8 +106,7 @@ private:
     Result fail(const QString &message);
     // Writes one book of a run; false when the run was cancelled during it.
     bool writeBook(const PdfBook &book, qsizetype bookIndex, const DisplayGeometry &display,
-        const QByteArray &catalogEntries, PictureQueue &pictures, PageCount &count,
-        BookReport &report);
+        const PageOptions &options, PictureQueue &pictures, PageCount &count, BookReport &report);
     void reportNotWrittenFrom(const QList<PdfBook> &books, qsizetype failedBook);
     void reportCancelledFrom(qsizetype bookCount);
 
@@ -113,6 +118,7 @@ private:
     QList<BookReport> reports;
     std::atomic_bool cancelRequested { false };
     QStringList unreadable;
+    QList<PictureFault> faults;
     QString error;
 };
 

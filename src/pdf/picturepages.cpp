@@ -91,7 +91,8 @@ EncodedPage untouchedJpeg(const PageSource &source, const QSize &display)
     if (page.data.isEmpty())
         return EncodedPage();
     const JpegHeader header = readJpegHeader(page.data);
-    if (header.components != 1 || header.size != size)
+    // A file cut short is decoded, so that its page shows white where nothing was read.
+    if (header.components != 1 || header.size != size || isCutShortJpeg(page.data))
         return EncodedPage();
     page.filter = EncodedPage::Filter::Dct;
     page.pixels = size;
@@ -130,11 +131,16 @@ PicturePages preparedPages(
     }
     const QList<PreparedPage> prepared = preparePages(source, display, options.treatments);
     result.readable = prepared.constFirst().readable;
+    if (prepared.constFirst().cutShort)
+        result.fault = PictureFault::CutShort;
     for (const PreparedPage &page : prepared) {
         // A picture operation that finds no memory gives a null image.
         const QImage pixels
             = page.image.isNull() ? QImage() : finishedPixels(page.image, options.treatments);
         if (pixels.isNull()) {
+            // A page that was read and then found no memory for its pixels.
+            if (page.readable)
+                result.fault = PictureFault::NoMemory;
             result.readable = false;
             result.pages.append(EncodedPage());
         } else {
@@ -149,11 +155,21 @@ PicturePages preparedPages(
 PicturePages makePicturePages(
     const PageSource &source, const QSize &display, const PageOptions &options)
 {
+    PicturePages result;
     try {
-        return preparedPages(source, display, options);
+        result = preparedPages(source, display, options);
     } catch (const std::bad_alloc &) {
-        PicturePages unreadable;
-        unreadable.pages.append(EncodedPage());
-        return unreadable;
+        result.pages = { EncodedPage() };
+        result.readable = false;
+        result.fault = PictureFault::NoMemory;
     }
+    if (!result.readable && result.fault == PictureFault::None) {
+        // Told by the header where it can be; a sound header over pixels that would not decode
+        // is damage further in.
+        const PictureFault fault = checkPicture(source.path).fault;
+        result.fault = fault == PictureFault::None || fault == PictureFault::CutShort
+            ? PictureFault::DamagedPixels
+            : fault;
+    }
+    return result;
 }

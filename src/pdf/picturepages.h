@@ -5,6 +5,7 @@
 #include "pages/pagerenderer.h"
 #include "pdf/pageencoder.h"
 #include "pdf/pageoptions.h"
+#include "pictures/picturefaults.h"
 
 #include <QList>
 #include <QSize>
@@ -15,11 +16,15 @@ struct PicturePages
 {
     QList<EncodedPage> pages;
     bool readable = false;
+    // What is wrong with the picture: why it could not be read, or that it was read only in
+    // part (its pages show what could be read).
+    PictureFault fault = PictureFault::None;
 };
 
 // The picture's pages as they go into the document: decoded, turned, treated, fitted to `display`,
 // made gray (or kept in colour) and encoded. A picture that could not be read, or whose pages
 // found no memory, gives one blank page and is not readable; the run goes on with the next.
+// The fault of a picture that could not be read comes from its header (checkPicture()).
 PicturePages makePicturePages(
     const PageSource &source, const QSize &display, const PageOptions &options);
 

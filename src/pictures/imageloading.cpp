@@ -231,6 +231,11 @@ QSize imageSize(const QString &path)
     return measuredSize(picture.reader());
 }
 
+QSize imageSize(QImageReader &reader)
+{
+    return measuredSize(reader);
+}
+
 QSize imageSize(const QByteArray &bytes)
 {
     QBuffer buffer;
@@ -300,8 +305,10 @@ QSize fittedSize(const QSize &full, const QSize &box)
 }
 
 QImage loadPageImage(const QString &path, const QSize &box, QSize *fullSize,
-    PixelBudget::Claim *claim, double drawMargin)
+    PixelBudget::Claim *claim, bool *cutShort, double drawMargin)
 {
+    if (cutShort)
+        *cutShort = false;
     if (const PictureSource parts = parsePictureSource(path); parts.kind == PictureKind::PdfPage)
         return renderPdfPage(parts.file, parts.page, box * drawMargin, fullSize, claim);
     PictureReader picture(path);
@@ -326,10 +333,13 @@ QImage loadPageImage(const QString &path, const QSize &box, QSize *fullSize,
         if (claim)
             *claim = PixelBudget::decoding().claim(
                 decodingCost(reduced(reduction), QImage::Format_RGB32));
+        bool cut = false;
         const QImage image = inStandardColours(orientedAsTagged(
-            decodeJpeg(picture.encodedBytes(), reduction), reader.transformation()));
+            decodeJpeg(picture.encodedBytes(), reduction, &cut), reader.transformation()));
         if (!image.isNull()) {
             *fullSize = turnedByTag(reader) ? full.transposed() : full;
+            if (cutShort)
+                *cutShort = cut;
             return image;
         }
     }

@@ -27,6 +27,8 @@ void setUpImageReading();
 QSize imageSize(const QString &path);
 // The size of the picture whose file (or its start, up to its header) `bytes` holds.
 QSize imageSize(const QByteArray &bytes);
+// The size of the picture a reader is opened on, as imageSize() gives it; reads the header only.
+QSize imageSize(QImageReader &reader);
 
 // Decodes the picture at device pixel ratio 1, whatever its file name says (page@2x.png), and
 // upright as its EXIF orientation says; `atLeast` and `fullSize` are sizes as shown.
@@ -59,9 +61,9 @@ QImage readImage(QImageReader &reader, const QSize &atLeast = QSize(), QSize *fu
 // than 64 megapixels and more than the file can hold (over 1,024 pixels a byte for JPEG, over
 // 8,256 for other formats), or more than the readers may allocate; and it never gives pixels
 // the file did not hold: a decode starts from white, and an uncompressed BMP cut short is
-// refused as damaged.
+// refused as damaged. A JPEG cut short gives what could be read and `cutShort` (when given) true.
 QImage loadPageImage(const QString &path, const QSize &box, QSize *fullSize,
-    PixelBudget::Claim *claim = nullptr, double drawMargin = 1.0);
+    PixelBudget::Claim *claim = nullptr, bool *cutShort = nullptr, double drawMargin = 1.0);
 
 // The size of a picture of `full` size fitted into `box`, keeping its aspect; never thinner
 // than one pixel.

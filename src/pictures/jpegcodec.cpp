@@ -6,8 +6,11 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs; the warning codes of a cut.
+#include <jerror.h>
 
 namespace {
 
@@ -17,6 +20,14 @@ struct ErrorManager
 {
     jpeg_error_mgr base;
     std::jmp_buf jump;
+    // The data ended (or a marker came) before the picture did; libjpeg goes on with empty
+    // blocks, which repeat the last colour decoded.
+    bool cutShort = false;
+    // Rows are being given out: a picture of several scans (progressive) has been read whole
+    // before, and a cut there lowers the quality of every row rather than ending the rows.
+    bool givingRows = false;
+    // The first output row decoded from such empty blocks at the latest; -1 when not known.
+    int emptyFromRow = -1;
 };
 
 void leave(j_common_ptr info)
@@ -24,14 +35,32 @@ void leave(j_common_ptr info)
     std::longjmp(reinterpret_cast<ErrorManager *>(info->err)->jump, 1);
 }
 
-// A corrupt but decodable file warns on every block; the warnings are not worth printing.
-void quiet(j_common_ptr, int) { }
+// A corrupt but decodable file warns on every block; the warnings are not worth printing, but a
+// cut is noted.
+void noteCut(j_common_ptr info, int level)
+{
+    auto *errors = reinterpret_cast<ErrorManager *>(info->err);
+    const int code = info->err->msg_code;
+    if (level >= 0 || (code != JWRN_JPEG_EOF && code != JWRN_HIT_MARKER) || errors->cutShort)
+        return;
+    errors->cutShort = true;
+    if (!info->is_decompressor || !errors->givingRows)
+        return;
+    const auto *decompress = reinterpret_cast<j_decompress_ptr>(info);
+#if JPEG_LIB_VERSION >= 70
+    const int rowsPerBand = decompress->max_v_samp_factor * decompress->min_DCT_v_scaled_size;
+#else
+    const int rowsPerBand = decompress->max_v_samp_factor * decompress->min_DCT_scaled_size;
+#endif
+    // Smooth upsampling decodes a band of rows ahead of the rows it gives out.
+    errors->emptyFromRow = int(decompress->output_scanline) + 2 * rowsPerBand;
+}
 
 jpeg_error_mgr *errorManager(ErrorManager *errors)
 {
     jpeg_error_mgr *base = jpeg_std_error(&errors->base);
     base->error_exit = leave;
-    base->emit_message = quiet;
+    base->emit_message = noteCut;
     return base;
 }
 
@@ -65,6 +94,7 @@ bool decodeInto(jpeg_decompress_struct *info, ErrorManager *errors, const QByteA
     if (image->isNull())
         return false;
     jpeg_start_decompress(info);
+    errors->givingRows = true;
     while (info->output_scanline < info->output_height) {
         JSAMPROW row = image->scanLine(int(info->output_scanline));
         jpeg_read_scanlines(info, &row, 1);
@@ -100,7 +130,7 @@ bool encodeInto(jpeg_compress_struct *info, ErrorManager *errors, const QImage &
 
 } // namespace
 
-QImage decodeJpeg(const QByteArray &file, int reduction)
+QImage decodeJpeg(const QByteArray &file, int reduction, bool *cutShort)
 {
     QImage image;
     QByteArray profile;
@@ -110,8 +140,16 @@ QImage decodeJpeg(const QByteArray &file, int reduction)
     jpeg_create_decompress(&info);
     const bool decoded = decodeInto(&info, &errors, file, reduction, &image, &profile);
     jpeg_destroy_decompress(&info);
+    if (cutShort)
+        *cutShort = decoded && errors.cutShort;
     if (!decoded)
         return QImage();
+    // Where nothing was read the page stays white, as paper does, rather than a smear of the
+    // last colour decoded.
+    if (errors.cutShort && errors.emptyFromRow >= 0) {
+        for (int y = errors.emptyFromRow; y < image.height(); ++y)
+            std::memset(image.scanLine(y), 0xFF, size_t(image.bytesPerLine()));
+    }
     // Qt reads the profiles it can use (RGB ones); others leave the colour space unset.
     if (!profile.isEmpty())
         image.setColorSpace(QColorSpace::fromIccProfile(profile));

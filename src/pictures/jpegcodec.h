@@ -13,7 +13,9 @@
 // up: Format_RGB32, or Format_Grayscale8 for a gray JPEG. Null when the file is not a JPEG that
 // this decoder takes (CMYK, for one) or is broken beyond what libjpeg mends. An embedded ICC
 // profile that Qt can use becomes the image's colour space; the pixels are left as stored.
-QImage decodeJpeg(const QByteArray &file, int reduction);
+// A file cut short (its data end before the picture does) gives what could be read, white below
+// it, and `cutShort` (when given) true.
+QImage decodeJpeg(const QByteArray &file, int reduction, bool *cutShort = nullptr);
 
 // Header facts of a JPEG file: its size and number of colour components (0 when unreadable).
 struct JpegHeader

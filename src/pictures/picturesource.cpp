@@ -252,8 +252,10 @@ FoundPictures measurePictures(const QStringList &paths, const std::function<bool
             continue;
         }
         if (!isArchiveFileName(file.fileName()) || !file.isFile()) {
+            const PictureCheck check = checkPicture(path);
             found.paths.append(path);
-            found.sizes.append(imageSize(path));
+            found.sizes.append(check.size);
+            found.faults.append(check.fault);
             continue;
         }
         const QString archivePath = file.absoluteFilePath();
@@ -266,6 +268,7 @@ FoundPictures measurePictures(const QStringList &paths, const std::function<bool
         for (const ArchiveMember &member : listing.members) {
             found.paths.append(memberReference(archivePath, member.name));
             found.sizes.append(member.size);
+            found.faults.append(PictureFault::None);
         }
         for (const RefusedMember &member : listing.refused) {
             found.refused.append(

@@ -4,6 +4,7 @@
 
 #include "pictures/archivereading.h"
 #include "pictures/nameorder.h"
+#include "pictures/picturefaults.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -101,6 +102,8 @@ struct FoundPictures
 {
     QStringList paths;
     QList<QSize> sizes;
+    // Why each picture cannot be read (or only in part), as its header tells; None for most.
+    QList<PictureFault> faults;
     // The folder searched for each picture; empty (or missing) for pictures chosen by themselves.
     QStringList roots;
     QStringList refused;

@@ -16,6 +16,28 @@ void setUnlessDefault(QSettings &ini, const char *key, const T &value, const T &
         ini.setValue(QLatin1String(key), value);
 }
 
+// A list of whole numbers, kept as "300, 100, 30"; empty when any of them is no number above 0.
+QList<int> numbersOf(const QVariant &value)
+{
+    QList<int> numbers;
+    for (const QString &text : value.toStringList()) {
+        bool ok = false;
+        const int number = text.trimmed().toInt(&ok);
+        if (!ok || number <= 0)
+            return {};
+        numbers.append(number);
+    }
+    return numbers;
+}
+
+QStringList textsOf(const QList<int> &numbers)
+{
+    QStringList texts;
+    for (const int number : numbers)
+        texts.append(QString::number(number));
+    return texts;
+}
+
 // The keys read as numbers whose text is no number at all ("tall", "157,52"), as found.
 QList<NotANumber> valuesThatAreNoNumbers(const QSettings &ini)
 {
@@ -47,6 +69,16 @@ DisplayGeometry displayGeometry(const AppSettings &settings)
     display.width = settings.displayWidth;
     display.height = settings.displayHeight;
     return display;
+}
+
+QString previewShowsToText(PreviewShows shows)
+{
+    return shows == PreviewShows::Page ? QStringLiteral("page") : QStringLiteral("picture");
+}
+
+PreviewShows previewShowsFromText(const QString &text)
+{
+    return text == QLatin1String("page") ? PreviewShows::Page : PreviewShows::Picture;
 }
 
 QString autoSelectToText(AutoSelectMode mode)
@@ -112,6 +144,12 @@ AppSettings loadSettings(const QString &iniPath, QList<NotANumber> *notNumbers)
     settings.author = ini.value(QStringLiteral("Author")).toString();
     settings.maxFileSize = ini.value(QStringLiteral("MaxFileSize"), 0).toLongLong();
     settings.sourceBookmarks = ini.value(QStringLiteral("SourceBookmarks"), false).toBool();
+    settings.previewShows
+        = previewShowsFromText(ini.value(QStringLiteral("PreviewShows")).toString());
+    settings.columnWidths = numbersOf(ini.value(QStringLiteral("ColumnWidths")));
+    settings.listPreviewSplit = numbersOf(ini.value(QStringLiteral("ListPreviewSplit")));
+    if (settings.listPreviewSplit.size() != 2)
+        settings.listPreviewSplit.clear();
     return settings;
 }
 
@@ -153,6 +191,10 @@ bool saveSettings(const AppSettings &settings, const QString &iniPath, QString *
     setUnlessDefault(ini, "Author", settings.author, defaults.author);
     setUnlessDefault(ini, "MaxFileSize", settings.maxFileSize, defaults.maxFileSize);
     setUnlessDefault(ini, "SourceBookmarks", settings.sourceBookmarks, defaults.sourceBookmarks);
+    setUnlessDefault(ini, "PreviewShows", previewShowsToText(settings.previewShows),
+        previewShowsToText(defaults.previewShows));
+    setUnlessDefault(ini, "ColumnWidths", textsOf(settings.columnWidths), QStringList());
+    setUnlessDefault(ini, "ListPreviewSplit", textsOf(settings.listPreviewSplit), QStringList());
     ini.sync();
 
     if (ini.status() == QSettings::NoError)

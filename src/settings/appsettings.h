@@ -12,6 +12,14 @@
 #include <QList>
 #include <QString>
 
+// What the preview beside the list shows: the picture as its file holds it, or the pages the
+// current row will become in the PDF.
+enum class PreviewShows { Picture, Page };
+
+// "picture", "page"; any other text gives Picture.
+QString previewShowsToText(PreviewShows shows);
+PreviewShows previewShowsFromText(const QString &text);
+
 // The six persistent values of the application, as held by the main window.
 struct AppSettings
 {
@@ -33,6 +41,14 @@ struct AppSettings
     qint64 maxFileSize = 0;
     // The bookmarks of source PDFs become the book's ("SourceBookmarks").
     bool sourceBookmarks = false;
+    // What the preview shows ("PreviewShows").
+    PreviewShows previewShows = PreviewShows::Picture;
+    // The widths of the list's columns as the user left them ("ColumnWidths"), but the last,
+    // which fills the rest; empty for the widths the list starts with.
+    QList<int> columnWidths;
+    // The widths of the list and the preview as the user dragged them apart ("ListPreviewSplit");
+    // empty for 2 : 1.
+    QList<int> listPreviewSplit;
 };
 
 // The display the settings describe.

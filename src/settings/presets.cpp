@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "presets.h"
 
+#include <QCoreApplication>
 #include <QList>
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 QMap<QString, Preset> builtInPresets()
@@ -43,6 +45,35 @@ QMap<QString, Preset> builtInPresets()
     for (const auto &entry : table)
         presets.insert(QString::fromUtf8(entry.name), entry.preset);
     return presets;
+}
+
+QString displayDescription(int width, int height, double dpi, bool colour)
+{
+    const QString dpiText = QString::number(dpi, 'g', 8);
+    QStringList sameScreen;
+    QStringList sameColour;
+    const QMap<QString, Preset> presets = builtInPresets();
+    for (auto it = presets.cbegin(); it != presets.cend(); ++it) {
+        const Preset &preset = it.value();
+        // The DPI field keeps two decimals.
+        if (preset.displayWidth != width || preset.displayHeight != height
+            || std::abs(preset.displayDpi - dpi) >= 0.005)
+            continue;
+        sameScreen << it.key();
+        if (preset.colour == colour)
+            sameColour << it.key();
+    }
+    const QStringList &named = sameColour.isEmpty() ? sameScreen : sameColour;
+    if (named.isEmpty())
+        return QCoreApplication::translate("Presets", "Display %1×%2 at %3 dpi")
+            .arg(width)
+            .arg(height)
+            .arg(dpiText);
+    return QCoreApplication::translate("Presets", "%1 · %2×%3 · %4 dpi")
+        .arg(named.join(QStringLiteral(" / ")))
+        .arg(width)
+        .arg(height)
+        .arg(dpiText);
 }
 
 namespace {

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "mainwindow/pagepreviewer.h"
+
+#include <QtConcurrent>
+
+PagePreviewer::PagePreviewer(QObject *parent) : QObject(parent)
+{
+    connect(&watcher, &QFutureWatcherBase::finished, this, &PagePreviewer::finished);
+}
+
+PagePreviewer::~PagePreviewer()
+{
+    watcher.waitForFinished();
+}
+
+void PagePreviewer::request(const Request &request)
+{
+    if (busy) {
+        waiting = request;
+        runningWanted = false;
+        return;
+    }
+    start(request);
+}
+
+void PagePreviewer::cancel()
+{
+    waiting.reset();
+    runningWanted = false;
+}
+
+void PagePreviewer::start(const Request &request)
+{
+    running = request;
+    runningWanted = true;
+    busy = true;
+    watcher.setFuture(QtConcurrent::run(
+        [request] { return previewPages(request.source, request.display, request.options); }));
+}
+
+void PagePreviewer::finished()
+{
+    busy = false;
+    if (runningWanted) {
+        runningWanted = false;
+        emit ready(running, watcher.result());
+    }
+    if (waiting) {
+        const Request next = *waiting;
+        waiting.reset();
+        start(next);
+    }
+}

@@ -231,8 +231,9 @@ QString windowManPage(const QString &version, const QString &date)
             "Paginor turns a list of pictures into one PDF laid out for the screen of an e-book "
             "reader: every picture on its own page, turned a quarter turn where you marked it, "
             "fitted and centred, and the page exactly the size of the reader's display. Open "
-            "Images (I) and Open Folder (F) fill the list, and so do pictures, folders and comic "
-            "archives dropped on it; Start (S) writes the PDF; Configure (C) sets the display, "
+            "Images (I) and Open Folder (F) fill the list, and so do pictures, folders, comic "
+            "archives and PDFs (a row per page) dropped on it; Start (S) writes the PDF; "
+            "Configure (C) sets the display, "
             "with presets for common readers, and how pages are made and stored."))
         + QStringLiteral("\n.PP\n")
         + roff(QStringLiteral(

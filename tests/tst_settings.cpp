@@ -120,6 +120,14 @@ void TestSettings::load_data()
     QTest::newRow("MaxFileSize junk")
         << QByteArray("MaxFileSize=50M") << "maxFileSize" << QVariant(qint64(0));
     QTest::newRow("MaxFileSize missing") << QByteArray() << "maxFileSize" << QVariant(qint64(0));
+    QTest::newRow("MaxFileSize largest offered") << QByteArray("MaxFileSize=100000000000")
+                                                 << "maxFileSize" << QVariant(qint64(100000000000));
+    QTest::newRow("MaxFileSize beyond what is offered")
+        << QByteArray("MaxFileSize=100000000001") << "maxFileSize" << QVariant(qint64(0));
+    QTest::newRow("MaxFileSize at the 64-bit limit")
+        << QByteArray("MaxFileSize=9223372036854775807") << "maxFileSize" << QVariant(qint64(0));
+    QTest::newRow("MaxFileSize negative")
+        << QByteArray("MaxFileSize=-1") << "maxFileSize" << QVariant(qint64(0));
     QTest::newRow("SourceBookmarks true")
         << QByteArray("SourceBookmarks=true") << "sourceBookmarks" << QVariant(true);
     QTest::newRow("SourceBookmarks missing")
@@ -137,6 +145,11 @@ void TestSettings::load_data()
         << QByteArray("ColumnWidths=420, -5, 30, 30") << "columnWidths" << QVariant("");
     QTest::newRow("ListPreviewSplit")
         << QByteArray("ListPreviewSplit=500, 700") << "listPreviewSplit" << QVariant("500 700");
+    QTest::newRow("ColumnWidths beyond any widget")
+        << QByteArray("ColumnWidths=420, 2147483647, 30, 30") << "columnWidths" << QVariant("");
+    QTest::newRow("ListPreviewSplit beyond any widget")
+        << QByteArray("ListPreviewSplit=2147483647, 2147483647") << "listPreviewSplit"
+        << QVariant("");
     QTest::newRow("ListPreviewSplit of one width")
         << QByteArray("ListPreviewSplit=500") << "listPreviewSplit" << QVariant("");
 }
@@ -389,8 +402,18 @@ void TestSettings::pageTreatmentKeys_data()
                                << "gamma 0.7";
     QTest::newRow("Gamma 1") << QByteArray("Gamma=1") << ""
                              << "gamma 1";
-    QTest::newRow("Gamma abc") << QByteArray("Gamma=abc") << "0"
-                               << "gamma 0";
+    // Outside 0.5 to 2.0, or no number at all, the gamma is the default: "nan" would make every
+    // page black.
+    QTest::newRow("Gamma abc") << QByteArray("Gamma=abc") << ""
+                               << "gamma 1";
+    QTest::newRow("Gamma nan") << QByteArray("Gamma=nan") << ""
+                               << "gamma 1";
+    QTest::newRow("Gamma inf") << QByteArray("Gamma=inf") << ""
+                               << "gamma 1";
+    QTest::newRow("Gamma 5") << QByteArray("Gamma=5") << ""
+                             << "gamma 1";
+    QTest::newRow("Gamma 0.5") << QByteArray("Gamma=0.5") << "0.5"
+                               << "gamma 0.5";
     QTest::newRow("Colour true") << QByteArray("Colour=true") << "true"
                                  << "colour";
     QTest::newRow("RightToLeft true") << QByteArray("RightToLeft=true") << "true"
@@ -654,6 +677,8 @@ void TestSettings::valuesThatAreNoNumbers_data()
     QTest::newRow("empty") << QByteArray("DisplayWidth=") << QStringList { "DisplayWidth=" };
     QTest::newRow("unit") << QByteArray("JpegQuality=88%\nGamma=abc")
                           << QStringList { "JpegQuality=88%", "Gamma=abc" };
+    QTest::newRow("not a finite number") << QByteArray("Gamma=nan\nDisplayDpi=-inf")
+                                         << QStringList { "DisplayDpi=-inf", "Gamma=nan" };
     QTest::newRow("not a number key")
         << QByteArray("FastPreview=yes\nAutoSelect=3") << QStringList();
 }

@@ -89,6 +89,9 @@ MainWindow::MainWindow(const QString &configPath, QWidget *parent) :
     connect(form->splitHandle, &SplitHandle::moved, this, [this] { listPreviewSplitMoved = true; });
 
     settings = loadSettings(settingsFiles.readPath);
+    // A place no window can take is forgotten, as if it had never been kept.
+    if (!isRestorablePlace(settings.windowGeometry))
+        settings.windowGeometry.clear();
     if (!settings.windowGeometry.isEmpty())
         restoreGeometry(settings.windowGeometry);
     startPlace = placeOf(this);

@@ -480,6 +480,8 @@ void TestSettings::onlyRegularFilesAreOpened_data()
     QTest::newRow("link to a named pipe") << "link to pipe" << false;
     QTest::newRow("dangling link") << "link to nothing" << false;
     QTest::newRow("link to itself") << "link to itself" << false;
+    // Read whole, it could fill the memory; it is no settings file of ours.
+    QTest::newRow("larger than 64 MiB") << "huge" << false;
 }
 
 void TestSettings::onlyRegularFilesAreOpened()
@@ -494,6 +496,11 @@ void TestSettings::onlyRegularFilesAreOpened()
         QVERIFY(QFile::link(path, path));
         placed.valid = true;
         placed.target = path;
+    } else if (entry == QLatin1String("huge")) {
+        placed = TestUtils::placeEntry(
+            path, QStringLiteral("file"), "[General]\nDisplayHeight=1111\n");
+        // A hole after the settings: no disk is spent on it.
+        QVERIFY(QFile::resize(path, maxStateFileBytes + 1));
     } else {
         placed = TestUtils::placeEntry(path, entry, "[General]\nDisplayHeight=1111\n");
     }
@@ -531,6 +538,8 @@ void TestSettings::onlyRegularFilesAreOpened()
         QVERIFY(QDir(placed.target).isEmpty());
     if (placed.pipe)
         QVERIFY2(!placed.pipe->wasRead(), "the pipe was opened");
+    if (entry == QLatin1String("huge"))
+        QCOMPARE(QFileInfo(path).size(), maxStateFileBytes + 1);
 }
 
 // The file beside the application (or the installed copy's file) is used while it can be

@@ -43,7 +43,8 @@ SettingsFileKind settingsFileKind(const QString &path)
     // would be created wherever it points) does not.
     const QFileInfo info(path);
     if (info.isFile())
-        return SettingsFileKind::Regular;
+        return info.size() <= maxStateFileBytes ? SettingsFileKind::Regular
+                                                : SettingsFileKind::Other;
     return info.exists() || info.isSymLink() ? SettingsFileKind::Other : SettingsFileKind::Missing;
 }
 

@@ -163,6 +163,8 @@ private slots:
     void settingsFileThatIsNoFile();
     void unwritableSettingsFileGivesWayToUserCopy_data();
     void unwritableSettingsFileGivesWayToUserCopy();
+    void settingsThatCannotBeKeptAnywhere_data();
+    void settingsThatCannotBeKeptAnywhere();
 
 private:
     QStringList rowPaths() const;
@@ -611,6 +613,46 @@ void TestHostileWindow::unwritableSettingsFileGivesWayToUserCopy()
     window.reset();
     QFile::setPermissions(locked, before);
     QFile::remove(userCopy);
+}
+
+void TestHostileWindow::settingsThatCannotBeKeptAnywhere_data()
+{
+    QTest::addColumn<bool>("installed"); // its settings are the user's copy; else portable
+
+    QTest::newRow("installed copy") << true;
+    QTest::newRow("portable copy in a folder that cannot be written") << false;
+}
+
+// Neither the application's folder nor the user's configuration folder can take config.ini:
+// the status bar says at start that changes will not be kept, rather than losing them without a
+// word. A file standing where a folder should be stops writing even for root.
+void TestHostileWindow::settingsThatCannotBeKeptAnywhere()
+{
+    QFETCH(bool, installed);
+
+    window.reset();
+    const QString userCopy = userConfigFilePath();
+    const QString userFolder = QFileInfo(userCopy).absolutePath();
+    QFile::remove(userCopy);
+    QDir().rmdir(userFolder);
+    QVERIFY(QDir().mkpath(QFileInfo(userFolder).absolutePath()));
+    TestUtils::writeFile(QFileInfo(userFolder).absolutePath(), QFileInfo(userFolder).fileName(),
+        "a file where the folder should be");
+    const auto unblock = qScopeGuard([&userFolder] { QFile::remove(userFolder); });
+    QTemporaryDir appDir;
+    TestUtils::writeFile(appDir.path(), QStringLiteral("bin"), "a file where the folder should be");
+    const QString config = installed ? userCopy : appDir.filePath(QStringLiteral("bin/config.ini"));
+
+    window = std::make_unique<MainWindow>(config);
+    const QString message = window->findChild<QStatusBar *>()->currentMessage();
+    QVERIFY2(message.contains(
+                 QStringLiteral("\"%1\" cannot be written").arg(QDir::toNativeSeparators(userCopy)))
+            && message.contains(QStringLiteral("Changed settings will not be kept.")),
+        qPrintable(message));
+    configureHeight(window.get(), 1234);
+    window.reset();
+    QCOMPARE(TestUtils::entryKind(userFolder), QStringLiteral("file"));
+    QCOMPARE(TestUtils::entryKind(appDir.filePath(QStringLiteral("bin"))), QStringLiteral("file"));
 }
 
 PAGINOR_TEST_MAIN(TestHostileWindow)

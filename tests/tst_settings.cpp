@@ -552,83 +552,122 @@ void TestSettings::whereSettingsAreReadAndSaved_data()
     QTest::addColumn<QString>("read"); // "beside", "user" or "" (defaults)
     QTest::addColumn<QString>("saved"); // "beside", "user" or "" (not kept)
     QTest::addColumn<QString>("refused");
-    QTest::addColumn<bool>("unwritable"); // the file beside is named as one that cannot be written
+    QTest::addColumn<QString>("unwritable"); // the file named as one that cannot be written
 
     QTest::newRow("writable file") << "file"
                                    << "missing"
                                    << "beside"
                                    << "beside"
-                                   << "" << false;
+                                   << ""
+                                   << "";
     QTest::newRow("writable file over a user copy") << "file"
                                                     << "file"
                                                     << "beside"
                                                     << "beside"
-                                                    << "" << false;
+                                                    << ""
+                                                    << "";
     QTest::newRow("first start") << "missing"
                                  << "missing"
                                  << ""
                                  << "beside"
-                                 << "" << false;
+                                 << ""
+                                 << "";
     QTest::newRow("read-only file") << "file ro"
                                     << "missing"
                                     << "beside"
                                     << "user"
-                                    << "" << true;
+                                    << ""
+                                    << "beside";
     QTest::newRow("read-only file, user copy written since") << "file ro"
                                                              << "file"
                                                              << "user"
                                                              << "user"
-                                                             << "" << true;
+                                                             << ""
+                                                             << "beside";
     QTest::newRow("read-only file, user folder read-only") << "file ro"
                                                            << "missing ro"
                                                            << "beside"
                                                            << ""
-                                                           << "" << true;
+                                                           << ""
+                                                           << "beside";
     QTest::newRow("read-only folder, user copy read-only") << "file ro"
                                                            << "file ro"
                                                            << "user"
                                                            << ""
-                                                           << "" << true;
+                                                           << ""
+                                                           << "beside";
     QTest::newRow("pipe") << "other"
                           << "missing"
                           << ""
                           << "user"
-                          << "beside" << false;
+                          << "beside"
+                          << "";
     QTest::newRow("pipe, user copy written since") << "other"
                                                    << "file"
                                                    << "user"
                                                    << "user"
-                                                   << "beside" << false;
+                                                   << "beside"
+                                                   << "";
     QTest::newRow("pipe beside and in the user folder") << "other"
                                                         << "other"
                                                         << ""
                                                         << ""
-                                                        << "beside user" << false;
+                                                        << "beside user"
+                                                        << "";
     QTest::newRow("read-only file, pipe in the user folder") << "file ro"
                                                              << "other"
                                                              << "beside"
                                                              << ""
-                                                             << "user" << true;
+                                                             << "user"
+                                                             << "beside";
     QTest::newRow("read-only application folder") << "missing ro"
                                                   << "file"
                                                   << "user"
                                                   << "user"
-                                                  << "" << false;
+                                                  << ""
+                                                  << "";
     QTest::newRow("installed, first start") << "missing"
                                             << "same"
                                             << ""
                                             << "beside"
-                                            << "" << false;
+                                            << ""
+                                            << "";
     QTest::newRow("installed, read-only") << "file ro"
                                           << "same"
                                           << "beside"
                                           << ""
-                                          << "" << true;
+                                          << ""
+                                          << "beside";
+    QTest::newRow("installed, read-only user folder") << "missing ro"
+                                                      << "same"
+                                                      << ""
+                                                      << ""
+                                                      << ""
+                                                      << "beside";
+    QTest::newRow("read-only application and user folders") << "missing ro"
+                                                            << "missing ro"
+                                                            << ""
+                                                            << ""
+                                                            << ""
+                                                            << "user";
+    QTest::newRow("read-only application folder, user copy read-only") << "missing ro"
+                                                                       << "file ro"
+                                                                       << "user"
+                                                                       << ""
+                                                                       << ""
+                                                                       << "user";
+    QTest::newRow("pipe, user folder read-only") << "other"
+                                                 << "missing ro"
+                                                 << ""
+                                                 << ""
+                                                 << "beside"
+                                                 << "user";
     QTest::newRow("installed, pipe") << "other"
                                      << "same"
                                      << ""
                                      << ""
-                                     << "beside" << false;
+                                     << "beside"
+                                     << "";
 }
 
 void TestSettings::whereSettingsAreReadAndSaved()
@@ -638,7 +677,7 @@ void TestSettings::whereSettingsAreReadAndSaved()
     QFETCH(QString, read);
     QFETCH(QString, saved);
     QFETCH(QString, refused);
-    QFETCH(bool, unwritable);
+    QFETCH(QString, unwritable);
 
     const auto state = [](const QString &path, const QString &kind) {
         SettingsFileState file;
@@ -667,7 +706,7 @@ void TestSettings::whereSettingsAreReadAndSaved()
     for (const QString &which : refused.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         refusedPaths << named(which);
     QCOMPARE(location.refused, refusedPaths);
-    QCOMPARE(location.unwritable, unwritable ? besidePath : QString());
+    QCOMPARE(location.unwritable, named(unwritable));
 }
 
 // A number key holding no number loads as 0, as the window has always read it, and is reported

@@ -46,7 +46,9 @@ struct SettingsLocation
     QString readPath; // empty: the defaults
     QString savePath; // empty: changes cannot be kept
     QStringList refused; // settings files left alone because they are not regular files
-    QString unwritable; // an existing settings file that cannot be written
+    // A settings file that cannot be written, or (while missing) made: the preferred one, else
+    // the user's copy when changes cannot be kept at all.
+    QString unwritable;
 };
 
 // The order: the preferred file (configFilePath()) when it is a regular file that can be

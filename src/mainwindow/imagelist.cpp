@@ -28,7 +28,6 @@
 #include <QTreeWidget>
 #include <QtConcurrent>
 
-#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>

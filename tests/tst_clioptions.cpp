@@ -118,6 +118,13 @@ void TestCliOptions::pageTreatments_data()
                                    << "--gamma needs a number from 0.5 to 2.0";
     QTest::newRow("gamma no number") << QByteArray() << QStringList({ "--gamma", "dark" })
                                      << "--gamma needs a number from 0.5 to 2.0";
+    // Read as numbers, and beyond every comparison: "nan" would make every page black.
+    QTest::newRow("gamma nan") << QByteArray() << QStringList({ "--gamma", "nan" })
+                               << "--gamma needs a number from 0.5 to 2.0, not \"nan\"";
+    QTest::newRow("gamma infinite") << QByteArray() << QStringList({ "--gamma", "inf" })
+                                    << "--gamma needs a number from 0.5 to 2.0, not \"inf\"";
+    QTest::newRow("gamma out of range in the settings")
+        << QByteArray("Gamma=5") << QStringList() << defaults;
 }
 
 void TestCliOptions::pageTreatments()
@@ -560,8 +567,8 @@ void TestCliOptions::sourceBookmarks_data()
     QTest::newRow("default") << QByteArray() << QStringList() << false;
     QTest::newRow("settings") << QByteArray("SourceBookmarks=true") << QStringList() << true;
     QTest::newRow("option") << QByteArray() << QStringList { "--source-bookmarks" } << true;
-    QTest::newRow("--no- over the settings") << QByteArray("SourceBookmarks=true")
-                                             << QStringList { "--no-source-bookmarks" } << false;
+    QTest::newRow("--no- over the settings")
+        << QByteArray("SourceBookmarks=true") << QStringList { "--no-source-bookmarks" } << false;
 }
 
 void TestCliOptions::sourceBookmarks()

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -841,6 +842,9 @@ void TestConfigDlg::authorAndSizeLimit_data()
         << qint64(1234567) << "2 MB" << -1 << qint64(1234567);
     QTest::newRow("a limit set") << qint64(0) << "No limit" << 100 << qint64(100000000);
     QTest::newRow("the limit taken away") << qint64(50000000) << "50 MB" << 0 << qint64(0);
+    // Rounding up to whole megabytes must not overflow at the end of the 64-bit range.
+    const qint64 most = std::numeric_limits<qint64>::max();
+    QTest::newRow("the largest limit there is") << most << "100000 MB" << -1 << most;
 }
 
 void TestConfigDlg::authorAndSizeLimit()

@@ -449,6 +449,11 @@ void TestHostileCli::refusedSettingsFiles_data()
                                    << "DisplayDpi is \"157,52\": the display's DPI";
     QTest::newRow("nothing for a number") << "file" << QByteArray("[General]\nJpegQuality=\n")
                                           << "JpegQuality is \"\": the JPEG quality";
+    QTest::newRow("gamma that is no number")
+        << "file" << QByteArray("[General]\nGamma=nan\n") << "Gamma is \"nan\": the gamma";
+    QTest::newRow("infinite gamma")
+        << "file" << QByteArray("[General]\nGamma=-inf\n") << "Gamma is \"-inf\": the gamma";
+    QTest::newRow("larger than 64 MiB") << "huge" << valid << "\"%1\" is larger than 64 MiB.";
 }
 
 // A settings file that cannot be used stops the run before anything is written, and says why:
@@ -465,12 +470,16 @@ void TestHostileCli::refusedSettingsFiles()
     QTemporaryDir dir;
     const QString given = dir.filePath(QStringLiteral("settings.ini"));
     const bool unreadable = entry == QLatin1String("unreadable");
-    const TestUtils::PlacedEntry placed
-        = TestUtils::placeEntry(given, unreadable ? QStringLiteral("file") : entry, contents);
+    const bool huge = entry == QLatin1String("huge");
+    const TestUtils::PlacedEntry placed = TestUtils::placeEntry(
+        given, unreadable || huge ? QStringLiteral("file") : entry, contents);
     if (!placed.valid)
         QSKIP("named pipes are not available here");
     if (unreadable)
         QVERIFY(QFile::setPermissions(given, QFileDevice::WriteOwner));
+    // The settings, then a hole as long as the limit: no disk is spent on it.
+    if (huge)
+        QVERIFY(QFile::resize(given, contents.size() + 64 * 1024 * 1024));
 
     const QString pdf = dir.filePath(QStringLiteral("book.pdf"));
     const Run run = runCli({ "--config", given, "-o", pdf, plainPicture });

@@ -163,6 +163,8 @@ private slots:
     void settingsFileThatIsNoFile();
     void unwritableSettingsFileGivesWayToUserCopy_data();
     void unwritableSettingsFileGivesWayToUserCopy();
+    void settingsThatCannotBeKeptAnywhere_data();
+    void settingsThatCannotBeKeptAnywhere();
 
 private:
     QStringList rowPaths() const;
@@ -507,20 +509,26 @@ void TestHostileWindow::readOnlySettingsFileLeftAlone()
 void TestHostileWindow::settingsFileThatIsNoFile_data()
 {
     QTest::addColumn<QString>("entry"); // what stands at config.ini
+    QTest::addColumn<QString>("reason"); // what the status bar says of it
 
-    QTest::newRow("named pipe") << "pipe";
-    QTest::newRow("folder") << "folder";
-    QTest::newRow("link to a named pipe") << "link to pipe";
-    QTest::newRow("link to a folder") << "link to folder";
-    QTest::newRow("dangling link") << "link to nothing";
+    const QString notRegular = QStringLiteral("is not a regular file");
+    QTest::newRow("named pipe") << "pipe" << notRegular;
+    QTest::newRow("folder") << "folder" << notRegular;
+    QTest::newRow("link to a named pipe") << "link to pipe" << notRegular;
+    QTest::newRow("link to a folder") << "link to folder" << notRegular;
+    QTest::newRow("dangling link") << "link to nothing" << notRegular;
+    QTest::newRow("larger than 64 MiB") << "huge"
+                                        << "is larger than 64 MiB";
 }
 
-// A pipe would hold the window before it appears, and saving through a link to a device would
-// replace the device: such a config.ini is left alone, the window starts with the defaults and
-// says so, and changes are kept in the user's copy.
+// A pipe would hold the window before it appears, saving through a link to a device would
+// replace the device, and a file of gigabytes would fill the memory: such a config.ini is left
+// alone, the window starts with the defaults and says so, and changes are kept in the user's
+// copy.
 void TestHostileWindow::settingsFileThatIsNoFile()
 {
     QFETCH(QString, entry);
+    QFETCH(QString, reason);
 
     window.reset();
     const QString userCopy = userConfigFilePath();
@@ -528,10 +536,14 @@ void TestHostileWindow::settingsFileThatIsNoFile()
     QTemporaryDir appDir;
     const QString config = appDir.filePath(QStringLiteral("config.ini"));
     // Were a pipe read, it would give a display the defaults do not have.
-    const TestUtils::PlacedEntry placed
-        = TestUtils::placeEntry(config, entry, "[General]\nDisplayHeight=1111\n");
+    const bool huge = entry == QLatin1String("huge");
+    const TestUtils::PlacedEntry placed = TestUtils::placeEntry(
+        config, huge ? QStringLiteral("file") : entry, "[General]\nDisplayHeight=1111\n");
     if (!placed.valid)
         QSKIP("named pipes are not available here");
+    // The settings, then a hole to beyond the limit: no disk is spent on it.
+    if (huge)
+        QVERIFY(QFile::resize(config, maxStateFileBytes + 1));
     const QString &thing = placed.target;
     const QString configBefore = TestUtils::entryKind(config);
     const QString thingBefore = TestUtils::entryKind(thing);
@@ -541,8 +553,7 @@ void TestHostileWindow::settingsFileThatIsNoFile()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     const QString message = window->findChild<QStatusBar *>()->currentMessage();
     QVERIFY2(
-        message.contains(
-            QStringLiteral("\"%1\" is not a regular file").arg(QDir::toNativeSeparators(config)))
+        message.contains(QStringLiteral("\"%1\" %2").arg(QDir::toNativeSeparators(config), reason))
             && message.contains(QDir::toNativeSeparators(userCopy)),
         qPrintable(message));
     QCOMPARE(configureHeight(window.get(), 1234), 935);
@@ -550,6 +561,8 @@ void TestHostileWindow::settingsFileThatIsNoFile()
 
     QCOMPARE(TestUtils::entryKind(config), configBefore);
     QCOMPARE(TestUtils::entryKind(thing), thingBefore);
+    if (huge)
+        QCOMPARE(QFileInfo(config).size(), maxStateFileBytes + 1);
     if (placed.pipe)
         QVERIFY2(!placed.pipe->wasRead(), "the pipe was opened");
     if (thingBefore == QLatin1String("folder"))
@@ -611,6 +624,46 @@ void TestHostileWindow::unwritableSettingsFileGivesWayToUserCopy()
     window.reset();
     QFile::setPermissions(locked, before);
     QFile::remove(userCopy);
+}
+
+void TestHostileWindow::settingsThatCannotBeKeptAnywhere_data()
+{
+    QTest::addColumn<bool>("installed"); // its settings are the user's copy; else portable
+
+    QTest::newRow("installed copy") << true;
+    QTest::newRow("portable copy in a folder that cannot be written") << false;
+}
+
+// Neither the application's folder nor the user's configuration folder can take config.ini:
+// the status bar says at start that changes will not be kept, rather than losing them without a
+// word. A file standing where a folder should be stops writing even for root.
+void TestHostileWindow::settingsThatCannotBeKeptAnywhere()
+{
+    QFETCH(bool, installed);
+
+    window.reset();
+    const QString userCopy = userConfigFilePath();
+    const QString userFolder = QFileInfo(userCopy).absolutePath();
+    QFile::remove(userCopy);
+    QDir().rmdir(userFolder);
+    QVERIFY(QDir().mkpath(QFileInfo(userFolder).absolutePath()));
+    TestUtils::writeFile(QFileInfo(userFolder).absolutePath(), QFileInfo(userFolder).fileName(),
+        "a file where the folder should be");
+    const auto unblock = qScopeGuard([&userFolder] { QFile::remove(userFolder); });
+    QTemporaryDir appDir;
+    TestUtils::writeFile(appDir.path(), QStringLiteral("bin"), "a file where the folder should be");
+    const QString config = installed ? userCopy : appDir.filePath(QStringLiteral("bin/config.ini"));
+
+    window = std::make_unique<MainWindow>(config);
+    const QString message = window->findChild<QStatusBar *>()->currentMessage();
+    QVERIFY2(message.contains(
+                 QStringLiteral("\"%1\" cannot be written").arg(QDir::toNativeSeparators(userCopy)))
+            && message.contains(QStringLiteral("Changed settings will not be kept.")),
+        qPrintable(message));
+    configureHeight(window.get(), 1234);
+    window.reset();
+    QCOMPARE(TestUtils::entryKind(userFolder), QStringLiteral("file"));
+    QCOMPARE(TestUtils::entryKind(appDir.filePath(QStringLiteral("bin"))), QStringLiteral("file"));
 }
 
 PAGINOR_TEST_MAIN(TestHostileWindow)

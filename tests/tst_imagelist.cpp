@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "archivefixtures.h"
+#include "pdffixtures.h"
 #include "taggedphoto.h"
 #include "testutils.h"
 
@@ -53,6 +55,8 @@ private slots:
     void dialogsStartInTheLastFolderUsed();
     void longWalkShowsProgressAndCancelAddsNothing();
     void longWalkFinishingUnderProgressAddsRows();
+    void pickedFilesAreReadWithProgressAndCancel_data();
+    void pickedFilesAreReadWithProgressAndCancel();
 
 private:
     QString path(const QString &relativePath) const
@@ -573,6 +577,81 @@ void TestImageList::longWalkFinishingUnderProgressAddsRows()
 
     QVERIFY(progressShown);
     QCOMPARE(relativePaths(), QStringList({ "walked/1.png", "walked/sub/2.png" }));
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestImageList::pickedFilesAreReadWithProgressAndCancel_data()
+{
+    QTest::addColumn<QString>("file"); // picked with Open Images, or dropped
+    QTest::addColumn<bool>("dropped");
+
+    QTest::newRow("archive picked") << "book.cbz" << false;
+    QTest::newRow("solid 7z picked") << "book.cb7" << false;
+    QTest::newRow("PDF picked") << "book.pdf" << false;
+    QTest::newRow("picture picked") << "page.png" << false;
+    QTest::newRow("archive dropped") << "book.cbz" << true;
+    QTest::newRow("PDF dropped") << "book.pdf" << true;
+}
+
+// An archive may take long to read (a solid 7z is decompressed through to list it), a hostile
+// one far longer: what is picked by name is read on the worker, as a folder search is, and the
+// window answers meanwhile, with its progress and Cancel.
+void TestImageList::pickedFilesAreReadWithProgressAndCancel()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, dropped);
+
+    window->insertImages({ picture("kept.png", QSize(40, 30)) });
+    const QString message = statusBar->currentMessage();
+    const QString picked = path("picked/" + file);
+    QVERIFY(QDir().mkpath(path("picked")));
+    using namespace ArchiveFixtures;
+    if (file.endsWith(QLatin1String(".pdf"))) {
+        TestUtils::writeFile(path("picked"), file,
+            PdfFixtures::pdf({ { QSizeF(200, 300), PdfFixtures::blackRect(0, 0, 100, 100) } }));
+    } else if (file.endsWith(QLatin1String(".png"))) {
+        picture("picked/" + file, QSize(4, 3));
+    } else {
+        QVERIFY(writeArchive(picked, file.endsWith(QLatin1String("7")) ? Kind::SevenZip : Kind::Zip,
+            { grayPicture("001.png", 20), grayPicture("002.png", 40) }));
+    }
+
+    // A reading that lasts until it is told to stop.
+    std::atomic<QThread *> readOn { nullptr };
+    window->pictureMeasuring
+        = [&readOn](const QStringList &, const std::function<bool()> &keepGoing) {
+              readOn = QThread::currentThread();
+              while (keepGoing())
+                  QThread::msleep(5);
+              return FoundPictures();
+          };
+    QString progressText;
+    const auto cancel = [&progressText](QWidget *modal) {
+        if (auto *progress = qobject_cast<QProgressDialog *>(modal)) {
+            progressText = progress->labelText();
+            if (auto *button = progress->findChild<QPushButton *>())
+                button->click();
+        }
+        modal->close(); // in case Cancel was not found
+    };
+    if (dropped) {
+        TestUtils::onNextModal(cancel);
+        window->addDroppedUrls({ QUrl::fromLocalFile(picked) });
+    } else {
+        TestUtils::onNextModal("QFileDialog", [&](QWidget *dialog) {
+            TestUtils::onNextModal("QProgressDialog", cancel);
+            static_cast<QFileDialog *>(dialog)->setDirectory(path("picked"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
+                ->setText(QLatin1Char('"') + file + QLatin1Char('"'));
+            static_cast<QDialog *>(dialog)->accept(); // protected in QFileDialog
+        });
+        window->addImages();
+    }
+
+    QVERIFY(readOn && readOn != QThread::currentThread());
+    QCOMPARE(progressText, QStringLiteral("Searching for images..."));
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QCOMPARE(statusBar->currentMessage(), message);
     QVERIFY(!QApplication::activeModalWidget());
 }
 

@@ -4,6 +4,7 @@
 #include "items/sortableitem.h"
 #include "mainwindow/mainwindow.h"
 #include "pictures/listsources.h"
+#include "pictures/picturesource.h"
 #include "settings/lastlist.h"
 
 #include <QAction>
@@ -11,12 +12,19 @@
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QUrl>
 
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
 
 namespace {
 
@@ -55,6 +63,10 @@ private slots:
     void missingPicturesAreNamedAndKept();
     void emptyListAtExitKeepsTheLastOne();
     void restoreIsOfferedOnlyForAnEmptyList();
+    void listFileThatIsNoList_data();
+    void listFileThatIsNoList();
+    void restoredRowOfNoFile_data();
+    void restoredRowOfNoFile();
 
     void folderToShow_data();
     void folderToShow();
@@ -75,8 +87,37 @@ private:
         return window.findChild<QAction *>(QLatin1String(name));
     }
 
+    // Makes at `path` a named pipe ("pipe", watched in `pipe`), an endless device like /dev/zero
+    // ("device", made with mknod), or a link to one of them made in the sandbox ("link to
+    // pipe"). False when this system cannot make it (no named pipes, or no right to mknod).
+    bool place(const QString &path, const QString &entry,
+        std::unique_ptr<TestUtils::WatchedPipe> *pipe,
+        const QByteArray &contents = QByteArray()) const;
+
     std::unique_ptr<QTemporaryDir> sandbox;
 };
+
+bool TestLastList::place(const QString &path, const QString &entry,
+    std::unique_ptr<TestUtils::WatchedPipe> *pipe, const QByteArray &contents) const
+{
+    const bool link = entry.startsWith(QLatin1String("link to "));
+    const QString kind = link ? entry.mid(8) : entry;
+    const QString target = link ? this->path(QStringLiteral("linked-") + kind) : path;
+    if (kind == QLatin1String("pipe")) {
+        *pipe = std::make_unique<TestUtils::WatchedPipe>(target, contents);
+        if (!(*pipe)->isValid())
+            return false;
+    } else {
+#ifdef Q_OS_UNIX
+        // The numbers of /dev/zero: reading it never ends. Made in the sandbox, never written.
+        if (::mknod(QFile::encodeName(target).constData(), S_IFCHR | 0400, makedev(1, 5)) != 0)
+            return false;
+#else
+        return false;
+#endif
+    }
+    return !link || QFile::link(target, path);
+}
 
 void TestLastList::init()
 {
@@ -251,6 +292,111 @@ void TestLastList::restoreIsOfferedOnlyForAnEmptyList()
 
     action(*window, "actionNew")->trigger();
     QVERIFY(action(*window, "actionRestore_List")->isEnabled());
+}
+
+void TestLastList::listFileThatIsNoList_data()
+{
+    QTest::addColumn<QString>("entry"); // what stands where the list is kept
+
+    QTest::newRow("named pipe") << "pipe";
+    QTest::newRow("link to a named pipe") << "link to pipe";
+    QTest::newRow("endless device") << "device";
+    QTest::newRow("link to an endless device") << "link to device";
+    QTest::newRow("larger than 64 MiB") << "huge";
+}
+
+// A pipe would keep the window from appearing and a device that never ends would fill the
+// memory: the window starts with nothing to restore, and at exit the list is not written
+// through them. A file larger than any list is none of ours: neither read nor replaced.
+void TestLastList::listFileThatIsNoList()
+{
+    QFETCH(QString, entry);
+
+    const QString file = lastListFilePath();
+    QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+    const auto removeEntry = qScopeGuard([&file] { QFile::remove(file); });
+    const QByteArray list = R"({"format":"paginor-list-1","rows":[{"source":"/a.png"}]})";
+    std::unique_ptr<TestUtils::WatchedPipe> pipe;
+    if (entry == QLatin1String("huge")) {
+        // A list all the same: spaces may follow it.
+        QFile huge(file);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.write(list) == list.size());
+        const QByteArray spaces(1024 * 1024, ' ');
+        for (int i = 0; i < 64; ++i)
+            QVERIFY(huge.write(spaces) == spaces.size());
+    } else if (!place(file, entry, &pipe, list)) {
+        QSKIP("named pipes or devices cannot be made here");
+    }
+    const QString before = TestUtils::entryKind(file);
+    const qint64 size = QFileInfo(file).size();
+
+    auto window = newWindow();
+    QVERIFY(!action(*window, "actionRestore_List")->isEnabled());
+    QVERIFY(window->findChild<QStatusBar *>()->currentMessage().isEmpty());
+    window->insertImages(
+        { TestUtils::writeImage(sandbox->path(), QStringLiteral("a.png"), QSize(4, 3)) });
+    window.reset();
+
+    if (pipe)
+        QVERIFY2(!pipe->wasRead(), "the pipe was opened");
+    // Left as it was, and so is what a link names.
+    QCOMPARE(TestUtils::entryKind(file), before);
+    QCOMPARE(QFileInfo(file).size(), size);
+    if (entry.startsWith(QLatin1String("link to ")))
+        QCOMPARE(TestUtils::entryKind(QFileInfo(file).symLinkTarget()), QStringLiteral("pipe"));
+}
+
+void TestLastList::restoredRowOfNoFile_data()
+{
+    QTest::addColumn<QString>("kind"); // what the row names: "picture", "member", "pdf", "tiff"
+    QTest::addColumn<QString>("entry"); // what stands at the file it names
+
+    QTest::newRow("member of an archive that is a pipe") << "member"
+                                                         << "pipe";
+    QTest::newRow("member of an archive that is a device") << "member"
+                                                           << "device";
+    QTest::newRow("page of a PDF that is a pipe") << "pdf"
+                                                  << "pipe";
+    QTest::newRow("page of a TIFF that is a pipe") << "tiff"
+                                                   << "pipe";
+    QTest::newRow("picture that is a pipe") << "picture"
+                                            << "pipe";
+    QTest::newRow("picture that is a device") << "picture"
+                                              << "device";
+}
+
+// The list restored names whatever stood there when it was kept: a click on its row previews
+// nothing, at once, rather than waiting for a pipe's writer or reading a device without end.
+void TestLastList::restoredRowOfNoFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, entry);
+
+    const QString suffix = kind == QLatin1String("member") ? QStringLiteral("cbz")
+        : kind == QLatin1String("pdf")                     ? QStringLiteral("pdf")
+        : kind == QLatin1String("tiff")                    ? QStringLiteral("tif")
+                                                           : QStringLiteral("png");
+    const QString file = path(QStringLiteral("source.") + suffix);
+    std::unique_ptr<TestUtils::WatchedPipe> pipe;
+    if (!place(file, entry, &pipe, "PK\x03\x04"))
+        QSKIP("named pipes or devices cannot be made here");
+    const QString source = kind == QLatin1String("member") ? memberReference(file, "001.png")
+        : kind == QLatin1String("pdf")                     ? pdfPageReference(file, 1)
+        : kind == QLatin1String("tiff")                    ? tiffPageReference(file, 2)
+                                                           : file;
+    QVERIFY(saveLastList(
+        { { source, pictureName(source), "30x40", "V", "", "" } }, lastListFilePath()));
+
+    auto window = newWindow();
+    window->restoreLastList();
+    auto *tree = window->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    auto *preview = window->findChild<QLabel *>(QStringLiteral("previewLabel"));
+    emit tree->itemClicked(tree->topLevelItem(0), ColFilename);
+    QVERIFY(preview->pixmap().isNull());
+    if (pipe)
+        QVERIFY2(!pipe->wasRead(), "the pipe was opened");
 }
 
 void TestLastList::folderToShow_data()

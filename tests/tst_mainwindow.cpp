@@ -5,6 +5,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include <QAction>
+#include <QDataStream>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QTreeWidget>
+
+#include <limits>
 
 class TestMainWindow : public QObject
 {
@@ -32,6 +35,8 @@ private slots:
     void settingsLoadedAtStartAndSavedAtExit();
     void placeRememberedOnlyWhenChanged_data();
     void placeRememberedOnlyWhenChanged();
+    void handEditedPlaceIsIgnored_data();
+    void handEditedPlaceIsIgnored();
 
 private:
     QTemporaryDir sandbox;
@@ -40,6 +45,22 @@ private:
         return sandbox.filePath(QStringLiteral("config.ini"));
     }
 };
+
+namespace {
+
+// A window's place as QWidget::saveGeometry() keeps it (format 3.0): the frame, the normal
+// geometry, the screen, maximised and full screen, the screen's width, the geometry.
+QByteArray savedPlace(const QRect &frame, const QRect &normal)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_4_0);
+    stream << quint32(0x1D9D0CB) << quint16(3) << quint16(0) << frame << normal << qint32(0)
+           << quint8(0) << quint8(0) << qint32(1920) << normal;
+    return bytes;
+}
+
+} // namespace
 
 void TestMainWindow::init()
 {
@@ -256,6 +277,55 @@ void TestMainWindow::placeRememberedOnlyWhenChanged()
         next.showNormal();
     QTRY_COMPARE(next.pos(), position);
     QCOMPARE(next.size(), size);
+}
+
+void TestMainWindow::handEditedPlaceIsIgnored_data()
+{
+    QTest::addColumn<QByteArray>("place"); // WindowGeometry as found in config.ini
+    QTest::addColumn<QRect>("geometry"); // where the window opens; empty: as on a first start
+
+    const int most = std::numeric_limits<int>::max();
+    const int least = std::numeric_limits<int>::min();
+    const QRect fits(100, 120, 900, 600);
+    QTest::newRow("a place that fits") << savedPlace(fits.adjusted(0, -30, 0, 0), fits) << fits;
+    // Width and height overflow when counted from the corners.
+    QTest::newRow("overflowing size") << savedPlace(
+        QRect(QPoint(0, 0), QPoint(most, most)), QRect(QPoint(0, 0), QPoint(most, most)))
+                                      << QRect();
+    QTest::newRow("overflowing position")
+        << savedPlace(QRect(QPoint(least, least), QPoint(least + 899, least + 599)),
+               QRect(QPoint(most - 10, most - 10), QPoint(most, most)))
+        << QRect();
+    QTest::newRow("negative size") << savedPlace(
+        QRect(QPoint(500, 500), QPoint(10, 10)), QRect(QPoint(500, 500), QPoint(10, 10)))
+                                   << QRect();
+    QTest::newRow("cut short") << savedPlace(fits, fits).left(20) << QRect();
+    QTest::newRow("not a place") << QByteArray("window at the top left") << QRect();
+}
+
+// A place edited by hand, or from another program, that no window can take is passed over: the
+// window opens as on a first start, at a size it can show, and the place is not kept.
+void TestMainWindow::handEditedPlaceIsIgnored()
+{
+    QFETCH(QByteArray, place);
+    QFETCH(QRect, geometry);
+
+    QRect firstStart;
+    {
+        MainWindow window(configPath());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        firstStart = window.geometry();
+    }
+    QSettings(configPath(), QSettings::IniFormat).setValue("WindowGeometry", place);
+    {
+        MainWindow window(configPath());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.geometry(), geometry.isEmpty() ? firstStart : geometry);
+    }
+    QCOMPARE(QSettings(configPath(), QSettings::IniFormat).contains("WindowGeometry"),
+        !geometry.isEmpty());
 }
 
 PAGINOR_TEST_MAIN(TestMainWindow)

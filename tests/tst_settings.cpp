@@ -120,6 +120,14 @@ void TestSettings::load_data()
     QTest::newRow("MaxFileSize junk")
         << QByteArray("MaxFileSize=50M") << "maxFileSize" << QVariant(qint64(0));
     QTest::newRow("MaxFileSize missing") << QByteArray() << "maxFileSize" << QVariant(qint64(0));
+    QTest::newRow("MaxFileSize largest offered") << QByteArray("MaxFileSize=100000000000")
+                                                 << "maxFileSize" << QVariant(qint64(100000000000));
+    QTest::newRow("MaxFileSize beyond what is offered")
+        << QByteArray("MaxFileSize=100000000001") << "maxFileSize" << QVariant(qint64(0));
+    QTest::newRow("MaxFileSize at the 64-bit limit")
+        << QByteArray("MaxFileSize=9223372036854775807") << "maxFileSize" << QVariant(qint64(0));
+    QTest::newRow("MaxFileSize negative")
+        << QByteArray("MaxFileSize=-1") << "maxFileSize" << QVariant(qint64(0));
     QTest::newRow("SourceBookmarks true")
         << QByteArray("SourceBookmarks=true") << "sourceBookmarks" << QVariant(true);
     QTest::newRow("SourceBookmarks missing")
@@ -137,6 +145,11 @@ void TestSettings::load_data()
         << QByteArray("ColumnWidths=420, -5, 30, 30") << "columnWidths" << QVariant("");
     QTest::newRow("ListPreviewSplit")
         << QByteArray("ListPreviewSplit=500, 700") << "listPreviewSplit" << QVariant("500 700");
+    QTest::newRow("ColumnWidths beyond any widget")
+        << QByteArray("ColumnWidths=420, 2147483647, 30, 30") << "columnWidths" << QVariant("");
+    QTest::newRow("ListPreviewSplit beyond any widget")
+        << QByteArray("ListPreviewSplit=2147483647, 2147483647") << "listPreviewSplit"
+        << QVariant("");
     QTest::newRow("ListPreviewSplit of one width")
         << QByteArray("ListPreviewSplit=500") << "listPreviewSplit" << QVariant("");
 }
@@ -389,8 +402,18 @@ void TestSettings::pageTreatmentKeys_data()
                                << "gamma 0.7";
     QTest::newRow("Gamma 1") << QByteArray("Gamma=1") << ""
                              << "gamma 1";
-    QTest::newRow("Gamma abc") << QByteArray("Gamma=abc") << "0"
-                               << "gamma 0";
+    // Outside 0.5 to 2.0, or no number at all, the gamma is the default: "nan" would make every
+    // page black.
+    QTest::newRow("Gamma abc") << QByteArray("Gamma=abc") << ""
+                               << "gamma 1";
+    QTest::newRow("Gamma nan") << QByteArray("Gamma=nan") << ""
+                               << "gamma 1";
+    QTest::newRow("Gamma inf") << QByteArray("Gamma=inf") << ""
+                               << "gamma 1";
+    QTest::newRow("Gamma 5") << QByteArray("Gamma=5") << ""
+                             << "gamma 1";
+    QTest::newRow("Gamma 0.5") << QByteArray("Gamma=0.5") << "0.5"
+                               << "gamma 0.5";
     QTest::newRow("Colour true") << QByteArray("Colour=true") << "true"
                                  << "colour";
     QTest::newRow("RightToLeft true") << QByteArray("RightToLeft=true") << "true"
@@ -457,6 +480,8 @@ void TestSettings::onlyRegularFilesAreOpened_data()
     QTest::newRow("link to a named pipe") << "link to pipe" << false;
     QTest::newRow("dangling link") << "link to nothing" << false;
     QTest::newRow("link to itself") << "link to itself" << false;
+    // Read whole, it could fill the memory; it is no settings file of ours.
+    QTest::newRow("larger than 64 MiB") << "huge" << false;
 }
 
 void TestSettings::onlyRegularFilesAreOpened()
@@ -471,6 +496,11 @@ void TestSettings::onlyRegularFilesAreOpened()
         QVERIFY(QFile::link(path, path));
         placed.valid = true;
         placed.target = path;
+    } else if (entry == QLatin1String("huge")) {
+        placed = TestUtils::placeEntry(
+            path, QStringLiteral("file"), "[General]\nDisplayHeight=1111\n");
+        // A hole after the settings: no disk is spent on it.
+        QVERIFY(QFile::resize(path, maxStateFileBytes + 1));
     } else {
         placed = TestUtils::placeEntry(path, entry, "[General]\nDisplayHeight=1111\n");
     }
@@ -508,6 +538,8 @@ void TestSettings::onlyRegularFilesAreOpened()
         QVERIFY(QDir(placed.target).isEmpty());
     if (placed.pipe)
         QVERIFY2(!placed.pipe->wasRead(), "the pipe was opened");
+    if (entry == QLatin1String("huge"))
+        QCOMPARE(QFileInfo(path).size(), maxStateFileBytes + 1);
 }
 
 // The file beside the application (or the installed copy's file) is used while it can be
@@ -520,83 +552,122 @@ void TestSettings::whereSettingsAreReadAndSaved_data()
     QTest::addColumn<QString>("read"); // "beside", "user" or "" (defaults)
     QTest::addColumn<QString>("saved"); // "beside", "user" or "" (not kept)
     QTest::addColumn<QString>("refused");
-    QTest::addColumn<bool>("unwritable"); // the file beside is named as one that cannot be written
+    QTest::addColumn<QString>("unwritable"); // the file named as one that cannot be written
 
     QTest::newRow("writable file") << "file"
                                    << "missing"
                                    << "beside"
                                    << "beside"
-                                   << "" << false;
+                                   << ""
+                                   << "";
     QTest::newRow("writable file over a user copy") << "file"
                                                     << "file"
                                                     << "beside"
                                                     << "beside"
-                                                    << "" << false;
+                                                    << ""
+                                                    << "";
     QTest::newRow("first start") << "missing"
                                  << "missing"
                                  << ""
                                  << "beside"
-                                 << "" << false;
+                                 << ""
+                                 << "";
     QTest::newRow("read-only file") << "file ro"
                                     << "missing"
                                     << "beside"
                                     << "user"
-                                    << "" << true;
+                                    << ""
+                                    << "beside";
     QTest::newRow("read-only file, user copy written since") << "file ro"
                                                              << "file"
                                                              << "user"
                                                              << "user"
-                                                             << "" << true;
+                                                             << ""
+                                                             << "beside";
     QTest::newRow("read-only file, user folder read-only") << "file ro"
                                                            << "missing ro"
                                                            << "beside"
                                                            << ""
-                                                           << "" << true;
+                                                           << ""
+                                                           << "beside";
     QTest::newRow("read-only folder, user copy read-only") << "file ro"
                                                            << "file ro"
                                                            << "user"
                                                            << ""
-                                                           << "" << true;
+                                                           << ""
+                                                           << "beside";
     QTest::newRow("pipe") << "other"
                           << "missing"
                           << ""
                           << "user"
-                          << "beside" << false;
+                          << "beside"
+                          << "";
     QTest::newRow("pipe, user copy written since") << "other"
                                                    << "file"
                                                    << "user"
                                                    << "user"
-                                                   << "beside" << false;
+                                                   << "beside"
+                                                   << "";
     QTest::newRow("pipe beside and in the user folder") << "other"
                                                         << "other"
                                                         << ""
                                                         << ""
-                                                        << "beside user" << false;
+                                                        << "beside user"
+                                                        << "";
     QTest::newRow("read-only file, pipe in the user folder") << "file ro"
                                                              << "other"
                                                              << "beside"
                                                              << ""
-                                                             << "user" << true;
+                                                             << "user"
+                                                             << "beside";
     QTest::newRow("read-only application folder") << "missing ro"
                                                   << "file"
                                                   << "user"
                                                   << "user"
-                                                  << "" << false;
+                                                  << ""
+                                                  << "";
     QTest::newRow("installed, first start") << "missing"
                                             << "same"
                                             << ""
                                             << "beside"
-                                            << "" << false;
+                                            << ""
+                                            << "";
     QTest::newRow("installed, read-only") << "file ro"
                                           << "same"
                                           << "beside"
                                           << ""
-                                          << "" << true;
+                                          << ""
+                                          << "beside";
+    QTest::newRow("installed, read-only user folder") << "missing ro"
+                                                      << "same"
+                                                      << ""
+                                                      << ""
+                                                      << ""
+                                                      << "beside";
+    QTest::newRow("read-only application and user folders") << "missing ro"
+                                                            << "missing ro"
+                                                            << ""
+                                                            << ""
+                                                            << ""
+                                                            << "user";
+    QTest::newRow("read-only application folder, user copy read-only") << "missing ro"
+                                                                       << "file ro"
+                                                                       << "user"
+                                                                       << ""
+                                                                       << ""
+                                                                       << "user";
+    QTest::newRow("pipe, user folder read-only") << "other"
+                                                 << "missing ro"
+                                                 << ""
+                                                 << ""
+                                                 << "beside"
+                                                 << "user";
     QTest::newRow("installed, pipe") << "other"
                                      << "same"
                                      << ""
                                      << ""
-                                     << "beside" << false;
+                                     << "beside"
+                                     << "";
 }
 
 void TestSettings::whereSettingsAreReadAndSaved()
@@ -606,7 +677,7 @@ void TestSettings::whereSettingsAreReadAndSaved()
     QFETCH(QString, read);
     QFETCH(QString, saved);
     QFETCH(QString, refused);
-    QFETCH(bool, unwritable);
+    QFETCH(QString, unwritable);
 
     const auto state = [](const QString &path, const QString &kind) {
         SettingsFileState file;
@@ -635,7 +706,7 @@ void TestSettings::whereSettingsAreReadAndSaved()
     for (const QString &which : refused.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         refusedPaths << named(which);
     QCOMPARE(location.refused, refusedPaths);
-    QCOMPARE(location.unwritable, unwritable ? besidePath : QString());
+    QCOMPARE(location.unwritable, named(unwritable));
 }
 
 // A number key holding no number loads as 0, as the window has always read it, and is reported
@@ -654,6 +725,8 @@ void TestSettings::valuesThatAreNoNumbers_data()
     QTest::newRow("empty") << QByteArray("DisplayWidth=") << QStringList { "DisplayWidth=" };
     QTest::newRow("unit") << QByteArray("JpegQuality=88%\nGamma=abc")
                           << QStringList { "JpegQuality=88%", "Gamma=abc" };
+    QTest::newRow("not a finite number") << QByteArray("Gamma=nan\nDisplayDpi=-inf")
+                                         << QStringList { "DisplayDpi=-inf", "Gamma=nan" };
     QTest::newRow("not a number key")
         << QByteArray("FastPreview=yes\nAutoSelect=3") << QStringList();
 }

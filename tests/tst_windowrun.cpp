@@ -52,6 +52,7 @@ private slots:
     void typedNameWithoutExtension();
     void closingDuringRun_data();
     void closingDuringRun();
+    void closingDuringSearch_data();
     void closingDuringSearch();
 
 private:
@@ -482,17 +483,34 @@ void TestWindowRun::closingDuringRun()
     }
 }
 
+void TestWindowRun::closingDuringSearch_data()
+{
+    QTest::addColumn<QString>("picked"); // a file picked with Open Images; empty: Open Folder
+
+    QTest::newRow("folder search") << QString();
+    QTest::newRow("archive picked") << "book.cbz";
+}
+
 void TestWindowRun::closingDuringSearch()
 {
+    QFETCH(QString, picked);
+
     addRow(picture(QStringLiteral("kept.png")));
     showWindow();
-    // A search that lasts until it is told to stop.
+    // A search, or the reading of what was picked, that lasts until it is told to stop.
     window->folderWalk
         = [](const QString &, const QStringList &, const std::function<bool()> &keepGoing) {
               while (keepGoing())
                   QThread::msleep(5);
               return QStringList();
           };
+    window->pictureMeasuring = [](const QStringList &, const std::function<bool()> &keepGoing) {
+        while (keepGoing())
+            QThread::msleep(5);
+        return FoundPictures();
+    };
+    if (!picked.isEmpty())
+        TestUtils::writeFile(sandbox->path(), picked, "PK");
     bool progressShown = false;
     TestUtils::onNextModal("QFileDialog", [&](QWidget *dialog) {
         TestUtils::onNextModal("QProgressDialog", [&](QWidget *) {
@@ -500,9 +518,14 @@ void TestWindowRun::closingDuringSearch()
             window->close();
         });
         static_cast<QFileDialog *>(dialog)->setDirectory(sandbox->path());
+        if (!picked.isEmpty())
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(picked);
         static_cast<QDialog *>(dialog)->accept(); // protected in QFileDialog
     });
-    window->addFolder();
+    if (picked.isEmpty())
+        window->addFolder();
+    else
+        window->addImages();
 
     QVERIFY(progressShown);
     QTRY_VERIFY(!window->isVisible());

@@ -2,6 +2,7 @@
 #ifndef WINDOWPLACEMENT_H
 #define WINDOWPLACEMENT_H
 
+#include <QByteArray>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -28,6 +29,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
+
+// Whether `saved` (QWidget::saveGeometry(), as config.ini keeps it) is a place a window can take:
+// whole, and with every rectangle in it of a size and position a widget can have. A place
+// edited by hand may hold corners whose distance overflows, which Qt would turn into a window
+// too small to use.
+bool isRestorablePlace(const QByteArray &saved);
 
 // Where a window stands, to tell whether the user has moved, resized or maximised it.
 struct WindowPlace

@@ -4,6 +4,7 @@
 #include "cli/clioptions.h"
 #include "pictures/nameorder.h"
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -241,7 +242,8 @@ QList<CliOption> makeTable()
         [](CliOptions &options, const QString &value, QString *error) {
             bool ok = false;
             const double gamma = value.toDouble(&ok);
-            if (!ok || gamma < minimumGamma || gamma > maximumGamma) {
+            // "nan" reads as a number, and fails both comparisons.
+            if (!ok || !std::isfinite(gamma) || gamma < minimumGamma || gamma > maximumGamma) {
                 *error = QStringLiteral("--gamma needs a number from 0.5 to 2.0, not \"%1\".")
                              .arg(value);
                 return false;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -21,6 +22,14 @@ QString numberKeyMeaning(const QString &key)
     if (key == QLatin1String("JpegQuality"))
         return QStringLiteral("the JPEG quality");
     return QStringLiteral("the gamma");
+}
+
+// Why a settings file that is there is not read: "is not a regular file".
+QString refusalOf(const QString &path)
+{
+    if (QFileInfo(path).isFile())
+        return QStringLiteral("is larger than %1 MiB").arg(maxStateFileBytes / (1024 * 1024));
+    return QStringLiteral("is not a regular file");
 }
 
 } // namespace
@@ -45,7 +54,7 @@ bool readSettingsFile(const std::optional<QString> &given, AppSettings *settings
             *error = QStringLiteral("The settings file \"%1\" does not exist.").arg(shown);
             return false;
         case SettingsFileKind::Other:
-            *error = QStringLiteral("The settings file \"%1\" is not a regular file.").arg(shown);
+            *error = QStringLiteral("The settings file \"%1\" %2.").arg(shown, refusalOf(path));
             return false;
         case SettingsFileKind::Regular:
             break;
@@ -59,9 +68,8 @@ bool readSettingsFile(const std::optional<QString> &given, AppSettings *settings
         const SettingsLocation location
             = settingsLocationFor(configFilePath(), userConfigFilePath());
         for (const QString &refused : location.refused)
-            warnings->append(
-                QStringLiteral("The settings file \"%1\" is not a regular file; it is not read.")
-                    .arg(QDir::toNativeSeparators(refused)));
+            warnings->append(QStringLiteral("The settings file \"%1\" %2; it is not read.")
+                                 .arg(QDir::toNativeSeparators(refused), refusalOf(refused)));
         path = location.readPath;
     }
 

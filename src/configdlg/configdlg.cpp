@@ -28,7 +28,9 @@ int shownMegabytes(qint64 bytes)
 {
     if (bytes <= 0)
         return 0;
-    return int(qMin<qint64>((bytes + bytesPerMegabyte - 1) / bytesPerMegabyte, 100000));
+    // Divided first: a limit written by hand may stand at the end of the 64-bit range.
+    const qint64 megabytes = bytes / bytesPerMegabyte + (bytes % bytesPerMegabyte != 0 ? 1 : 0);
+    return int(qMin<qint64>(megabytes, 100000));
 }
 
 // The choices of the auto-select box, in the order "Rotate Left", "Rotate Right", "None".

@@ -28,7 +28,6 @@
 #include <QTreeWidget>
 #include <QtConcurrent>
 
-#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -37,14 +36,18 @@ namespace {
 
 using FolderWalk = std::function<QStringList(
     const QString &, const QStringList &, const std::function<bool()> &)>;
+using Measuring = std::function<FoundPictures(const QStringList &, const std::function<bool()> &)>;
+// What the worker does: the pictures found, read up to their headers, while `keepGoing` says so.
+using PictureSearch = std::function<FoundPictures(const std::function<bool()> &keepGoing)>;
 
 // Most walks end sooner; a longer one shows a progress dialog with Cancel.
 constexpr int progressDialogDelay = 500; // ms
 
-// Runs the walk, and the reading of every picture's header, on a worker thread so that the
-// window stays alive meanwhile. Cancelling, or closing the window, gives nothing.
-std::optional<FoundPictures> walkWithProgress(QWidget *parent, WindowJob &job,
-    const FolderWalk &walk, const QString &folder, const QStringList &namePatterns)
+// Runs the search (a folder walk, the files picked by name) and the reading of every picture's
+// header, archives and PDFs opened, on a worker thread so that the window stays alive meanwhile.
+// Cancelling, or closing the window, gives nothing.
+std::optional<FoundPictures> searchWithProgress(
+    QWidget *parent, WindowJob &job, const PictureSearch &search)
 {
     // Shared with the worker, which may still be finishing its current folder after a Cancel.
     const auto cancelled = std::make_shared<std::atomic_bool>(false);
@@ -56,12 +59,8 @@ std::optional<FoundPictures> walkWithProgress(QWidget *parent, WindowJob &job,
         waiting.quit();
     });
     const auto forgetStop = qScopeGuard([&job] { job.setStop({}); });
-    watcher.setFuture(QtConcurrent::run([walk, folder, namePatterns, cancelled] {
-        const auto keepGoing = [cancelled] { return !cancelled->load(); };
-        FoundPictures found = measurePictures(walk(folder, namePatterns, keepGoing), keepGoing);
-        found.roots = QStringList(found.paths.size(), folder);
-        return found;
-    }));
+    watcher.setFuture(QtConcurrent::run(
+        [search, cancelled] { return search([cancelled] { return !cancelled->load(); }); }));
 
     // Most searches end before the dialog would show; the window answers meanwhile all the same.
     QTimer delay;
@@ -214,7 +213,13 @@ std::optional<FoundPictures> MainWindow::picturesInFolder(const QString &folder)
                          const std::function<bool()> &keepGoing) {
               return walkFolder(root, patterns, keepGoing, unreadable.get(), unlistable.get());
           });
-    std::optional<FoundPictures> found = walkWithProgress(this, job, walk, folder, namePatterns());
+    const Measuring measure = pictureMeasuring ? pictureMeasuring : Measuring(measurePictures);
+    std::optional<FoundPictures> found = searchWithProgress(this, job,
+        [walk, measure, folder, patterns = namePatterns()](const std::function<bool()> &keepGoing) {
+            FoundPictures pictures = measure(walk(folder, patterns, keepGoing), keepGoing);
+            pictures.roots = QStringList(pictures.paths.size(), folder);
+            return pictures;
+        });
     if (found) {
         found->unreadableFolders = *unreadable;
         // No path Qt holds reaches them, so they are named rather than dropped without a word.
@@ -227,17 +232,16 @@ std::optional<FoundPictures> MainWindow::picturesInFolder(const QString &folder)
 
 std::optional<FoundPictures> MainWindow::picturesInFiles(const QStringList &files)
 {
-    // Headers of picture files are read in a moment; an archive may have to be decompressed
-    // through (a solid 7z), and a PDF parsed, which is left to the worker as a folder search is.
-    const auto isPdf
-        = [](const QString &file) { return isPdfFileName(QFileInfo(file).fileName()); };
-    if (std::none_of(files.cbegin(), files.cend(), isArchiveFileName)
-        && std::none_of(files.cbegin(), files.cend(), isPdf))
-        return measurePictures(files);
+    // Headers of picture files are read in a moment, but an archive may have to be decompressed
+    // through (a solid 7z), and a PDF parsed: whatever was picked is read on the worker, as a
+    // folder search is, with its progress and Cancel.
+    if (files.isEmpty())
+        return FoundPictures();
     WindowJob job(currentJob, this, form);
-    const FolderWalk given = [files](const QString &, const QStringList &,
-                                 const std::function<bool()> &) { return files; };
-    return walkWithProgress(this, job, given, QString(), {});
+    const Measuring measure = pictureMeasuring ? pictureMeasuring : Measuring(measurePictures);
+    return searchWithProgress(this, job, [files, measure](const std::function<bool()> &keepGoing) {
+        return measure(files, keepGoing);
+    });
 }
 
 // Files and folders dropped on the list are added as Open Images and Open Folder add them, in

@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -89,6 +90,9 @@ MainWindow::MainWindow(const QString &configPath, QWidget *parent) :
     connect(form->splitHandle, &SplitHandle::moved, this, [this] { listPreviewSplitMoved = true; });
 
     settings = loadSettings(settingsFiles.readPath);
+    // A place no window can take is forgotten, as if it had never been kept.
+    if (!isRestorablePlace(settings.windowGeometry))
+        settings.windowGeometry.clear();
     if (!settings.windowGeometry.isEmpty())
         restoreGeometry(settings.windowGeometry);
     startPlace = placeOf(this);
@@ -109,9 +113,15 @@ MainWindow::MainWindow(const QString &configPath, QWidget *parent) :
 QString MainWindow::settingsFileNotice() const
 {
     QStringList parts;
-    for (const QString &path : settingsFiles.refused)
-        parts << tr("The settings file \"%1\" is not a regular file and is left alone.")
-                     .arg(QDir::toNativeSeparators(path));
+    for (const QString &path : settingsFiles.refused) {
+        const QString shown = QDir::toNativeSeparators(path);
+        parts << (QFileInfo(path).isFile()
+                ? tr("The settings file \"%1\" is larger than %2 MiB and is left alone.")
+                      .arg(shown)
+                      .arg(maxStateFileBytes / (1024 * 1024))
+                : tr("The settings file \"%1\" is not a regular file and is left alone.")
+                      .arg(shown));
+    }
     if (!settingsFiles.unwritable.isEmpty())
         parts << tr("The settings file \"%1\" cannot be written.")
                      .arg(QDir::toNativeSeparators(settingsFiles.unwritable));

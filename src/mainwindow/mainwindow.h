@@ -132,6 +132,11 @@ private:
     friend class TestPageOrder;
     std::function<QStringList(const QString &, const QStringList &, const std::function<bool()> &)>
         folderWalk;
+    // The reading of headers (archives and PDFs opened) that follows a walk, and that Open Images
+    // and drops run; empty means measurePictures (pictures/picturesource.h). Like folderWalk, for
+    // tests to hold.
+    std::function<FoundPictures(const QStringList &, const std::function<bool()> &)>
+        pictureMeasuring;
 };
 
 #endif

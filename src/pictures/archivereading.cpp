@@ -37,6 +37,10 @@ using ArchivePtr = std::unique_ptr<archive, ArchiveFree>;
 // that read files named inside them from the disk.
 ArchivePtr openArchive(const QString &path)
 {
+    // Only a regular file: a named pipe would keep the reader waiting for a writer, and a device
+    // may never end. A list restored from the last session names any path.
+    if (!QFileInfo(path).isFile())
+        return nullptr;
     ArchivePtr handle(archive_read_new());
     archive *a = handle.get();
     archive_read_support_format_zip(a);

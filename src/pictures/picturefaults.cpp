@@ -127,14 +127,10 @@ PictureCheck checkPicture(const QString &source)
         return check;
     }
     const bool member = parts.kind == PictureKind::ArchiveMember;
-    if (!member) {
-        check.fault = fileFault(source);
-        if (check.fault != PictureFault::None)
-            return check;
-    } else if (!QFileInfo::exists(pictureFile(source))) {
-        check.fault = PictureFault::NotFound;
+    // A member's archive is checked as a picture file is: a pipe or a device is not opened.
+    check.fault = fileFault(parts.file);
+    if (check.fault != PictureFault::None)
         return check;
-    }
 
     PictureReader picture(source);
     QImageReader &reader = picture.reader();

@@ -5,6 +5,8 @@
 
 #include <QSettings>
 
+#include <cmath>
+
 namespace {
 
 // Keys beyond the first six are written only when they differ from their defaults, so that a
@@ -16,14 +18,21 @@ void setUnlessDefault(QSettings &ini, const char *key, const T &value, const T &
         ini.setValue(QLatin1String(key), value);
 }
 
-// A list of whole numbers, kept as "300, 100, 30"; empty when any of them is no number above 0.
+// No widget is wider than this (Qt's QWIDGETSIZE_MAX); a width beyond it was written by hand,
+// and such widths added up would overflow.
+constexpr int widestWidget = (1 << 24) - 1;
+// The largest size limit Configure offers (100,000 MB); a larger one limits nothing.
+constexpr qint64 largestSizeLimit = qint64(100000) * 1000 * 1000;
+
+// A list of widths, kept as "300, 100, 30"; empty when any of them is no number from 1 to
+// widestWidget.
 QList<int> numbersOf(const QVariant &value)
 {
     QList<int> numbers;
     for (const QString &text : value.toStringList()) {
         bool ok = false;
         const int number = text.trimmed().toInt(&ok);
-        if (!ok || number <= 0)
+        if (!ok || number <= 0 || number > widestWidget)
             return {};
         numbers.append(number);
     }
@@ -53,8 +62,9 @@ QList<NotANumber> valuesThatAreNoNumbers(const QSettings &ini)
             ? value.toStringList().join(QLatin1Char(','))
             : value.toString();
         bool isNumber = false;
-        text.trimmed().toDouble(&isNumber);
-        if (!isNumber)
+        const double number = text.trimmed().toDouble(&isNumber);
+        // "nan" and "inf" are read as numbers, but measure nothing.
+        if (!isNumber || !std::isfinite(number))
             found.append({ name, text });
     }
     return found;
@@ -137,12 +147,18 @@ AppSettings loadSettings(const QString &iniPath, QList<NotANumber> *notNumbers)
         = spreadSplitFromText(ini.value(QStringLiteral("SplitSpreads"), "off").toString());
     pages.trimMargins = ini.value(QStringLiteral("TrimMargins"), false).toBool();
     pages.autoContrast = ini.value(QStringLiteral("AutoContrast"), false).toBool();
+    // Outside its range (or no number at all, "nan" included) the gamma is the default: the
+    // window has no word for the page otherwise made black.
     pages.gamma = ini.value(QStringLiteral("Gamma"), 1.0).toDouble();
+    if (!(pages.gamma >= minimumGamma && pages.gamma <= maximumGamma))
+        pages.gamma = PageTreatments().gamma;
     pages.colour = ini.value(QStringLiteral("Colour"), false).toBool();
     pages.rightToLeft = ini.value(QStringLiteral("RightToLeft"), false).toBool();
     pages.enlarge = ini.value(QStringLiteral("Enlarge"), true).toBool();
     settings.author = ini.value(QStringLiteral("Author")).toString();
     settings.maxFileSize = ini.value(QStringLiteral("MaxFileSize"), 0).toLongLong();
+    if (settings.maxFileSize < 0 || settings.maxFileSize > largestSizeLimit)
+        settings.maxFileSize = AppSettings().maxFileSize;
     settings.sourceBookmarks = ini.value(QStringLiteral("SourceBookmarks"), false).toBool();
     settings.previewShows
         = previewShowsFromText(ini.value(QStringLiteral("PreviewShows")).toString());

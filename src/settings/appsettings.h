@@ -37,7 +37,8 @@ struct AppSettings
     PageOptions pageOptions;
     // The documents' author ("Author"); none when empty.
     QString author;
-    // Documents larger are written in parts ("MaxFileSize", bytes); 0 means no limit.
+    // Documents larger are written in parts ("MaxFileSize", bytes, at most 100,000 MB); 0 means
+    // no limit.
     qint64 maxFileSize = 0;
     // The bookmarks of source PDFs become the book's ("SourceBookmarks").
     bool sourceBookmarks = false;
@@ -67,8 +68,10 @@ struct NotANumber
 
 // Reads the record from an INI file; missing keys take the defaults, a missing or unreadable
 // file gives the defaults, and so does a path that is not a regular file (never opened).
-// Values are converted leniently and never range-checked: a number key holding no number loads
-// as 0, and is also listed in `notNumbers` when given.
+// Values are converted leniently: a number key holding no number loads as 0, and is also listed
+// in `notNumbers` when given ("nan" and "inf" too). The display and the JPEG quality are kept as
+// read, for Start and paginor-cli to refuse by name; a gamma outside minimumGamma..maximumGamma,
+// a size limit below 0 or above 100,000 MB and widths beyond any widget's take the defaults.
 AppSettings loadSettings(const QString &iniPath, QList<NotANumber> *notNumbers = nullptr);
 
 // Replaces the whole content of the INI file with the six keys. Returns false, with a reason,

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lastlist.h"
 
+#include "settings/settingsfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,6 +45,13 @@ QString lastListFilePath()
 
 bool saveLastList(const QList<SavedRow> &rows, const QString &path, QString *error)
 {
+    // As with config.ini: saving through a link to a device would replace the device, and a
+    // file larger than any list is none of ours.
+    if (settingsFileKind(path) == SettingsFileKind::Other) {
+        if (error)
+            *error = QStringLiteral("not a regular file");
+        return false;
+    }
     QJsonArray array;
     for (const SavedRow &row : rows)
         array.append(toJson(row));
@@ -62,10 +71,18 @@ bool saveLastList(const QList<SavedRow> &rows, const QString &path, QString *err
 
 QList<SavedRow> loadLastList(const QString &path)
 {
+    // Only a regular file of a list's size is read: a named pipe would keep the window from
+    // appearing, and a device that never ends would fill the memory.
+    if (settingsFileKind(path) != SettingsFileKind::Regular)
+        return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QJsonObject document = QJsonDocument::fromJson(file.readAll()).object();
+    // Read to the limit only, should the file have grown since.
+    const QByteArray bytes = file.read(maxStateFileBytes + 1);
+    if (bytes.size() > maxStateFileBytes)
+        return {};
+    const QJsonObject document = QJsonDocument::fromJson(bytes).object();
     if (document.value(formatKey).toString() != formatName)
         return {};
 

@@ -24,11 +24,14 @@ struct SavedRow
 QString lastListFilePath();
 
 // Writes the rows, in their order, replacing the file only once it is complete (the folder is
-// made when missing). Returns false, with a reason, when it could not be written.
+// made when missing). Returns false, with a reason, when it could not be written; a path that
+// holds anything but a regular file of a state file's size (settingsFileKind()) is never
+// written.
 bool saveLastList(const QList<SavedRow> &rows, const QString &path, QString *error = nullptr);
 
 // The rows of a file written by saveLastList. A missing, unreadable or malformed file gives no
-// rows; an entry without a source is left out.
+// rows, and so does anything but a regular file of a state file's size (settingsFileKind(),
+// never opened); an entry without a source is left out.
 QList<SavedRow> loadLastList(const QString &path);
 
 #endif

@@ -43,7 +43,8 @@ SettingsFileKind settingsFileKind(const QString &path)
     // would be created wherever it points) does not.
     const QFileInfo info(path);
     if (info.isFile())
-        return SettingsFileKind::Regular;
+        return info.size() <= maxStateFileBytes ? SettingsFileKind::Regular
+                                                : SettingsFileKind::Other;
     return info.exists() || info.isSymLink() ? SettingsFileKind::Other : SettingsFileKind::Missing;
 }
 
@@ -95,6 +96,10 @@ SettingsLocation chooseSettingsLocation(
     const QString readPreferred = preferredIsFile ? preferred.path : QString();
     if (userCopy.path == preferred.path) {
         location.readPath = readPreferred;
+        // An installed copy whose user folder cannot be written keeps nothing: said, not kept
+        // quiet.
+        if (preferred.kind == SettingsFileKind::Missing)
+            location.unwritable = preferred.path;
         return location;
     }
     switch (userCopy.kind) {
@@ -111,6 +116,8 @@ SettingsLocation chooseSettingsLocation(
     }
     if (userCopy.writable)
         location.savePath = userCopy.path;
+    else if (location.unwritable.isEmpty())
+        location.unwritable = userCopy.path;
     return location;
 }
 

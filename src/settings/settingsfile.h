@@ -19,9 +19,14 @@ QString configFilePathFor(const QString &applicationDir, bool applicationDirWrit
 // config.ini in the user's configuration folder.
 QString userConfigFilePath();
 
-// What stands at a settings path. Only a regular file, or a link to one, is ever opened: a named
-// pipe would keep the reader waiting for ever, and saving through a link to a device or a
-// folder would replace what it points to.
+// The most a state file (config.ini, the list of the last session) may hold: a few keys, or a
+// list of some thousand rows, take far less. Both are read whole, so a larger file could fill
+// the memory; it is none of ours, and is left alone.
+constexpr qint64 maxStateFileBytes = 64 * 1024 * 1024;
+
+// What stands at a settings path. Only a regular file of at most maxStateFileBytes, or a link to
+// one, is ever opened: a named pipe would keep the reader waiting for ever, and saving through a
+// link to a device or a folder would replace what it points to.
 enum class SettingsFileKind { Missing, Regular, Other };
 SettingsFileKind settingsFileKind(const QString &path);
 
@@ -41,7 +46,9 @@ struct SettingsLocation
     QString readPath; // empty: the defaults
     QString savePath; // empty: changes cannot be kept
     QStringList refused; // settings files left alone because they are not regular files
-    QString unwritable; // an existing settings file that cannot be written
+    // A settings file that cannot be written, or (while missing) made: the preferred one, else
+    // the user's copy when changes cannot be kept at all.
+    QString unwritable;
 };
 
 // The order: the preferred file (configFilePath()) when it is a regular file that can be

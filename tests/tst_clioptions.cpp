@@ -110,8 +110,9 @@ void TestCliOptions::pageTreatments_data()
         << QByteArray() << QStringList({ "--preset", "Kobo Libra 7\"", "--colour" })
         << "split:off trim:0 contrast:0 gamma:1 colour:1 rtl:0 enlarge:1";
 
-    QTest::newRow("unknown split") << QByteArray() << QStringList({ "--split-spreads", "LTR" })
-                                   << "--split-spreads takes off, ltr or rtl, not \"LTR\"";
+    QTest::newRow("unknown split")
+        << QByteArray() << QStringList({ "--split-spreads", "LTR" })
+        << "--split-spreads takes off, ltr, rtl, rotate or both, not \"LTR\"";
     QTest::newRow("gamma too high") << QByteArray() << QStringList({ "--gamma", "2.01" })
                                     << "--gamma needs a number from 0.5 to 2.0, not \"2.01\"";
     QTest::newRow("gamma too low") << QByteArray() << QStringList({ "--gamma", "0.4" })
@@ -131,7 +132,7 @@ void TestCliOptions::pageTreatments()
     const std::optional<CliOptions> options = parseWithSettings(settings, arguments, &error, &help);
     QCOMPARE(options ? describe(options->pageOptions.treatments) : error.left(expected.size()),
         expected);
-    QVERIFY(help.contains(QStringLiteral("--split-spreads <off|ltr|rtl>")));
+    QVERIFY(help.contains(QStringLiteral("--split-spreads <off|ltr|rtl|rotate|both>")));
 }
 
 // How documents are made up as a whole: --each, --skip-existing, --max-size, --title, --author.
@@ -560,8 +561,8 @@ void TestCliOptions::sourceBookmarks_data()
     QTest::newRow("default") << QByteArray() << QStringList() << false;
     QTest::newRow("settings") << QByteArray("SourceBookmarks=true") << QStringList() << true;
     QTest::newRow("option") << QByteArray() << QStringList { "--source-bookmarks" } << true;
-    QTest::newRow("--no- over the settings") << QByteArray("SourceBookmarks=true")
-                                             << QStringList { "--no-source-bookmarks" } << false;
+    QTest::newRow("--no- over the settings")
+        << QByteArray("SourceBookmarks=true") << QStringList { "--no-source-bookmarks" } << false;
 }
 
 void TestCliOptions::sourceBookmarks()

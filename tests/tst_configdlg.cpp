@@ -783,7 +783,7 @@ void TestConfigDlg::languageChangeSetsTheTextsAgain()
     QEvent languageChange(QEvent::LanguageChange);
     QCoreApplication::sendEvent(&dialog, &languageChange);
     QCOMPARE(caption->text(), QStringLiteral("DPI: "));
-    QCOMPARE(split->count(), 3);
+    QCOMPARE(split->count(), 5);
     QCOMPARE(split->currentIndex(), 2); // the texts change, the choice stays
 }
 

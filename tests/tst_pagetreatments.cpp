@@ -268,8 +268,14 @@ void TestPageTreatments::contrastStretch_data()
     QTest::addColumn<int>("low");
     QTest::addColumn<int>("high");
 
-    QTest::newRow("faded 80-170") << 80 << 170 << 0 << 255;
-    QTest::newRow("dark 0-120") << 0 << 120 << 0 << 255;
+    // Each end is stretched only where the page has ink (63 or darker) or paper (192 or lighter).
+    QTest::newRow("faded scan 40-200") << 40 << 200 << 0 << 255;
+    QTest::newRow("ink, gray paper 30-170") << 30 << 170 << 0 << 158;
+    QTest::newRow("pencil on paper 100-230") << 100 << 230 << 111 << 255;
+    QTest::newRow("gray tones, no ink or paper 80-170") << 80 << 170 << 80 << 170;
+    QTest::newRow("night scene 0-120") << 0 << 120 << 0 << 120;
+    QTest::newRow("ink at the limit 63-220") << 63 << 220 << 0 << 255;
+    QTest::newRow("just too light for ink 64-220") << 64 << 220 << 74 << 255;
     QTest::newRow("full range") << 0 << 255 << 0 << 255;
     QTest::newRow("nearly full 2-254") << 2 << 254 << 2 << 254;
     QTest::newRow("flat 120-140") << 120 << 140 << 120 << 140;

@@ -360,8 +360,9 @@ void TestCliOptions::presetLookup_data()
                                     << "iRex iLiad 8\" Fullscreen";
     QTest::newRow("ambiguous maker")
         << "Kobo"
-        << "ambiguous: Kobo Clara 6\" | Kobo Clara Colour 6\" | Kobo Elipsa 10.3\" | "
-           "Kobo Libra 7\" | Kobo Libra Colour 7\" | Kobo Sage 8\"";
+        << "ambiguous: Kobo Aura One 7.8\" | Kobo Clara 6\" | Kobo Clara Colour 6\" | "
+           "Kobo Elipsa 10.3\" | Kobo Forma 8\" | Kobo Libra 7\" | Kobo Libra Colour 7\" | "
+           "Kobo Sage 8\"";
     QTest::newRow("ambiguous model") << "kobo libra"
                                      << "ambiguous: Kobo Libra 7\" | Kobo Libra Colour 7\"";
     QTest::newRow("letters swapped") << "Kobo Sgae"
@@ -372,6 +373,27 @@ void TestCliOptions::presetLookup_data()
                                         << "none: Kobo Libra Colour 7\"";
     QTest::newRow("a word from the middle") << "Paperwhite 7"
                                             << "none: Amazon Kindle Paperwhite 7\"";
+    // The makers and models added with the common readers of today.
+    QTest::newRow("maker in any case") << "TOLINO EPOS"
+                                       << "Tolino Epos 3 8\"";
+    QTest::newRow("unique prefix of a model") << "boox pal"
+                                              << "Boox Palma 6.13\"";
+    QTest::newRow("ambiguous maker prefix")
+        << "boox"
+        << "ambiguous: Boox Note Air 10.3\" | Boox Page 7\" | Boox Palma 6.13\" | Boox Tab "
+           "Ultra 10.3\"";
+    QTest::newRow("ambiguous model prefix") << "boox pa"
+                                            << "ambiguous: Boox Page 7\" | Boox Palma 6.13\"";
+    QTest::newRow("ambiguous reMarkable") << "remarkable"
+                                          << "ambiguous: reMarkable 1 10.3\" | reMarkable 2 "
+                                             "10.3\" | reMarkable Paper Pro 11.8\" | "
+                                             "reMarkable Paper Pro Move 7.3\"";
+    QTest::newRow("typo in a new model") << "Tolino Vison"
+                                         << "none: Tolino Vision 6 7\"";
+    QTest::newRow("the model alone") << "Oasis"
+                                     << "none: Amazon Kindle Oasis 7\"";
+    QTest::newRow("a model word from the middle") << "aura one"
+                                                  << "none: Kobo Aura One 7.8\"";
 }
 
 void TestCliOptions::presetLookup()
@@ -405,7 +427,7 @@ void TestCliOptions::presetMessages_data()
 
     QTest::newRow("found") << "kobo libra 7\""
                            << "1264 x 1680 at 300";
-    QTest::newRow("prefix") << "pocketbook verse"
+    QTest::newRow("prefix") << "pocketbook verse 6"
                             << "758 x 1024 at 212";
     QTest::newRow("ambiguous")
         << "Kobo Clara"

@@ -96,17 +96,6 @@ QByteArray catalogEntriesFor(const PageOptions &options)
         : QByteArray();
 }
 
-// The options of a book read right to left: its viewer direction, and a split of its spreads
-// in that order.
-PageOptions readRightToLeft(PageOptions options)
-{
-    PageTreatments &pages = options.treatments;
-    pages.rightToLeft = true;
-    if (pages.splitSpreads == SpreadSplit::LeftToRight)
-        pages.splitSpreads = SpreadSplit::RightToLeft;
-    return options;
-}
-
 } // namespace
 
 // The pictures of every book in one queue, handed to the workers in order with a bounded number
@@ -329,7 +318,7 @@ QList<PdfWriter::BookReport> PdfWriter::writeBooks(
             if (comicMetadata.author && !info.writer.isEmpty())
                 book.author = info.writer;
             if (comicMetadata.direction && info.rightToLeft)
-                bookOptions.back() = readRightToLeft(options);
+                bookOptions.back() = readingRightToLeft(options);
         }
         book.pages = withSizesForCounting(book.pages, options.treatments);
         count.total += pagesOf(book.pages, options.treatments);

@@ -140,6 +140,9 @@ void TestComicPages::turnedSpreads_data()
     // A row marked RL or RR is turned as marked, never split.
     QTest::newRow("both, marked RL") << spread << int(Turn::Left) << both << false << "v";
     QTest::newRow("rotate, marked RR") << spread << int(Turn::Right) << rotate << true << "^";
+    // A display wider than tall shows a spread best as it stands.
+    QTest::newRow("rotate, landscape display") << spread << none << rotate << false << "|";
+    QTest::newRow("both, landscape display") << spread << none << both << false << "|dl";
 }
 
 void TestComicPages::turnedSpreads()
@@ -149,6 +152,10 @@ void TestComicPages::turnedSpreads()
     QFETCH(int, split);
     QFETCH(bool, rightToLeft);
     QFETCH(QString, pages);
+    const DisplayGeometry display
+        = QString::fromLatin1(QTest::currentDataTag()).endsWith(QLatin1String("landscape display"))
+        ? DisplayGeometry { 72.0, 280, 200 }
+        : pointGrid;
 
     const QString spread = sandbox->filePath(QStringLiteral("spread.png"));
     QVERIFY(halves(size).save(spread));
@@ -160,8 +167,7 @@ void TestComicPages::turnedSpreads()
     const QString pdf = sandbox->filePath(QStringLiteral("out.pdf"));
     PdfWriter writer;
     QSignalSpy progress(&writer, &PdfWriter::pageWritten);
-    QCOMPARE(
-        writer.write({ { spread, Turn(turn) }, { after, Turn::None } }, pointGrid, pdf, options),
+    QCOMPARE(writer.write({ { spread, Turn(turn) }, { after, Turn::None } }, display, pdf, options),
         PdfWriter::Result::Written);
 
     std::unique_ptr<Poppler::Document> document = TestUtils::openPdf(pdf);
@@ -170,7 +176,7 @@ void TestComicPages::turnedSpreads()
     QString seen;
     for (int index = 0; index < document->numPages(); ++index) {
         // Every page is the display, standing: the spread is turned within it.
-        QCOMPARE(document->page(index)->pageSizeF(), QSizeF(200, 280));
+        QCOMPARE(document->page(index)->pageSizeF(), QSizeF(display.width, display.height));
         const QImage page = TestUtils::renderPage(*document, index, 72);
         if (index < pages.size())
             seen += pageLook(page);
@@ -183,7 +189,7 @@ void TestComicPages::turnedSpreads()
 
     // The preview shows the same pages.
     const PicturePreview preview
-        = previewPages({ spread, Turn(turn) }, QSize(pointGrid.width, pointGrid.height), options);
+        = previewPages({ spread, Turn(turn) }, QSize(display.width, display.height), options);
     QString previewed;
     for (const QImage &page : preview.pages)
         previewed += pageLook(page);

@@ -56,8 +56,11 @@ QList<PreparedPage> preparePages(
     QList<Part> parts = { { area, source.turn } };
     if (spreads != SpreadSplit::Off && isSplitSpread(fullSize, source.turn)) {
         parts.clear();
+        // On a display wider than tall a spread fills the page as it stands: turned, it would
+        // only be smaller.
         if (mayBeTurned)
-            parts.append({ area, spreadTurn(treatments) });
+            parts.append(
+                { area, display.width() > display.height() ? Turn::None : spreadTurn(treatments) });
         if (mayBeHalved) {
             const SpreadSplit order = spreads != SpreadSplit::Both ? spreads
                 : treatments.rightToLeft                           ? SpreadSplit::RightToLeft

@@ -17,7 +17,8 @@
 // - LeftToRight, RightToLeft: two pages, its halves, the left or the right one first;
 // - Rotate: one page, the spread turned a quarter turn to fill the page: clockwise, so that its
 //   left half is on top, unless the book reads right to left (`rightToLeft`), then the other
-//   way, so that the half read first is on top either way;
+//   way, so that the half read first is on top either way (on a display wider than tall,
+//   where the spread fills the page as it stands, it is not turned);
 // - Both: three pages, the turned spread (as Rotate) and then its halves, in the reading order
 //   of `rightToLeft` (left half first unless it is set).
 enum class SpreadSplit { Off, LeftToRight, RightToLeft, Rotate, Both };

@@ -97,13 +97,24 @@ int main(int argc, char *argv[])
     PageOptions tone;
     tone.treatments.autoContrast = true;
     tone.treatments.gamma = 0.8;
+    // The spread modes, the automatic border and contrast where there is ink and paper.
+    PageOptions comic;
+    comic.treatments.splitSpreads = SpreadSplit::Both;
+    comic.treatments.border = PageBorder::Auto;
+    comic.treatments.autoContrast = true;
+    comic.treatments.rightToLeft = true;
+    PageOptions rotate;
+    rotate.treatments.splitSpreads = SpreadSplit::Rotate;
+    PageOptions border;
+    border.treatments.border = PageBorder::Auto;
     const struct
     {
         const char *name;
         PageOptions options;
-    } configurations[]
-        = { { "all off", off }, { "all on, gray", on }, { "all on, colour", onInColour },
-              { "split only", split }, { "trim only", trim }, { "contrast, gamma", tone } };
+    } configurations[] = { { "all off", off }, { "all on, gray", on },
+        { "all on, colour", onInColour }, { "split only", split }, { "trim only", trim },
+        { "contrast, gamma", tone }, { "both, auto border", comic }, { "rotate only", rotate },
+        { "auto border only", border } };
     constexpr int count = int(std::size(configurations));
 
     std::vector<double> wall[count];
@@ -131,12 +142,14 @@ int main(int argc, char *argv[])
 
     std::printf("%d pictures, %d x %d display, %d rounds, threads %d\n", int(pages.size()),
         display.width, display.height, rounds, threads);
-    std::printf("%-16s %6s %9s %7s %9s %7s\n", "configuration", "pages", "wall s", "ratio", "CPU s",
-        "ratio");
+    // Per page: the ratio of the time per page written to that of all off.
+    std::printf("%-18s %6s %9s %7s %9s %7s %10s %9s\n", "configuration", "pages", "wall s", "ratio",
+        "CPU s", "ratio", "wall/page", "CPU/page");
     for (int index = 0; index < count; ++index)
-        std::printf("%-16s %6d %9.2f %7.2f %9.2f %7.2f %12.2f\n", configurations[index].name,
+        std::printf("%-18s %6d %9.2f %7.2f %9.2f %7.2f %10.2f %9.2f\n", configurations[index].name,
             pageCounts[index], median(wall[index]), median(wall[index]) / median(wall[0]),
             median(cpu[index]), median(cpu[index]) / median(cpu[0]),
-            (median(wall[index]) / pageCounts[index]) / (median(wall[0]) / pageCounts[0]));
+            (median(wall[index]) / pageCounts[index]) / (median(wall[0]) / pageCounts[0]),
+            (median(cpu[index]) / pageCounts[index]) / (median(cpu[0]) / pageCounts[0]));
     return 0;
 }

@@ -37,7 +37,7 @@ completes paginor-cli --no-con '--no-config|'
 completes paginor-cli --encoding g 'gray16|'
 completes paginor-cli --order = '' 'name|numeric|folders|'
 completes paginor-cli --order = nu 'numeric|'
-completes paginor-cli --split-spreads '' 'off|ltr|rtl|'
+completes paginor-cli --split-spreads '' 'off|ltr|rtl|rotate|both|'
 completes paginor-cli --preset 'kobo\ libra' 'Kobo\ Libra\ 7\"|Kobo\ Libra\ Colour\ 7\"|'
 completes paginor-cli --preset 'Kobo Sa' 'Kobo\ Sage\ 8\"|'
 # Begun in quotes: the name as it stands inside them.

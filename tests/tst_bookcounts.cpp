@@ -99,14 +99,15 @@ void TestBookCounts::deviceLabelNamesTheDisplay_data()
     QTest::newRow("no settings yet") << QVariantMap() << "iRex iLiad 8\" · 768×935 · 157.52 dpi";
     QTest::newRow("a reader's screen") << QVariantMap(
         { { "DisplayWidth", 1264 }, { "DisplayHeight", 1680 }, { "DisplayDpi", 300 } })
-                                       << "Kobo Libra 7\" · 1264×1680 · 300 dpi";
+                                       << "Amazon Kindle Oasis 7\" and 4 more · "
+                                          "1264×1680 · 300 dpi";
     QTest::newRow("the same screen in colour") << QVariantMap({ { "DisplayWidth", 1264 },
         { "DisplayHeight", 1680 }, { "DisplayDpi", 300 }, { "Colour", true } })
                                                << "Kobo Libra Colour 7\" · 1264×1680 · 300 dpi";
-    QTest::newRow("two readers with one screen")
+    QTest::newRow("three readers with one screen")
         << QVariantMap(
                { { "DisplayWidth", 1072 }, { "DisplayHeight", 1448 }, { "DisplayDpi", 300 } })
-        << "Amazon Kindle 6\" / Kobo Clara 6\" · 1072×1448 · 300 dpi";
+        << "Amazon Kindle 6\" and 2 more · 1072×1448 · 300 dpi";
     QTest::newRow("custom") << QVariantMap(
         { { "DisplayWidth", 800 }, { "DisplayHeight", 600 }, { "DisplayDpi", 166.5 } })
                             << "Display 800×600 at 166.5 dpi";
@@ -139,12 +140,12 @@ void TestBookCounts::deviceLabelOpensConfigureAndFollowsIt()
     TestUtils::onNextModal([&opened](QWidget *dialog) {
         opened = dialog->inherits("ConfigDlg");
         auto *presets = dialog->findChild<QComboBox *>(QStringLiteral("comboBoxP"));
-        presets->setCurrentIndex(presets->findText(QStringLiteral("Kobo Sage 8\"")));
+        presets->setCurrentIndex(presets->findText(QStringLiteral("Boox Palma 6.13\"")));
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     });
     TestUtils::runFromEventLoop([this] { QTest::mouseClick(deviceLabel, Qt::LeftButton); });
     QVERIFY(opened);
-    QTRY_COMPARE(deviceLabel->text(), QStringLiteral("Kobo Sage 8\" · 1440×1920 · 300 dpi"));
+    QTRY_COMPARE(deviceLabel->text(), QStringLiteral("Boox Palma 6.13\" · 824×1648 · 300 dpi"));
 }
 
 void TestBookCounts::writerKnowsTheTotalFromTheStart_data()

@@ -110,8 +110,9 @@ void TestCliOptions::pageTreatments_data()
         << QByteArray() << QStringList({ "--preset", "Kobo Libra 7\"", "--colour" })
         << "split:off trim:0 contrast:0 gamma:1 colour:1 rtl:0 enlarge:1";
 
-    QTest::newRow("unknown split") << QByteArray() << QStringList({ "--split-spreads", "LTR" })
-                                   << "--split-spreads takes off, ltr or rtl, not \"LTR\"";
+    QTest::newRow("unknown split")
+        << QByteArray() << QStringList({ "--split-spreads", "LTR" })
+        << "--split-spreads takes off, ltr, rtl, rotate or both, not \"LTR\"";
     QTest::newRow("gamma too high") << QByteArray() << QStringList({ "--gamma", "2.01" })
                                     << "--gamma needs a number from 0.5 to 2.0, not \"2.01\"";
     QTest::newRow("gamma too low") << QByteArray() << QStringList({ "--gamma", "0.4" })
@@ -138,7 +139,7 @@ void TestCliOptions::pageTreatments()
     const std::optional<CliOptions> options = parseWithSettings(settings, arguments, &error, &help);
     QCOMPARE(options ? describe(options->pageOptions.treatments) : error.left(expected.size()),
         expected);
-    QVERIFY(help.contains(QStringLiteral("--split-spreads <off|ltr|rtl>")));
+    QVERIFY(help.contains(QStringLiteral("--split-spreads <off|ltr|rtl|rotate|both>")));
 }
 
 // How documents are made up as a whole: --each, --skip-existing, --max-size, --title, --author.
@@ -366,8 +367,9 @@ void TestCliOptions::presetLookup_data()
                                     << "iRex iLiad 8\" Fullscreen";
     QTest::newRow("ambiguous maker")
         << "Kobo"
-        << "ambiguous: Kobo Clara 6\" | Kobo Clara Colour 6\" | Kobo Elipsa 10.3\" | "
-           "Kobo Libra 7\" | Kobo Libra Colour 7\" | Kobo Sage 8\"";
+        << "ambiguous: Kobo Aura One 7.8\" | Kobo Clara 6\" | Kobo Clara Colour 6\" | "
+           "Kobo Elipsa 10.3\" | Kobo Forma 8\" | Kobo Libra 7\" | Kobo Libra Colour 7\" | "
+           "Kobo Sage 8\"";
     QTest::newRow("ambiguous model") << "kobo libra"
                                      << "ambiguous: Kobo Libra 7\" | Kobo Libra Colour 7\"";
     QTest::newRow("letters swapped") << "Kobo Sgae"
@@ -378,6 +380,27 @@ void TestCliOptions::presetLookup_data()
                                         << "none: Kobo Libra Colour 7\"";
     QTest::newRow("a word from the middle") << "Paperwhite 7"
                                             << "none: Amazon Kindle Paperwhite 7\"";
+    // The makers and models added with the common readers of today.
+    QTest::newRow("maker in any case") << "TOLINO EPOS"
+                                       << "Tolino Epos 3 8\"";
+    QTest::newRow("unique prefix of a model") << "boox pal"
+                                              << "Boox Palma 6.13\"";
+    QTest::newRow("ambiguous maker prefix")
+        << "boox"
+        << "ambiguous: Boox Note Air 10.3\" | Boox Page 7\" | Boox Palma 6.13\" | Boox Tab "
+           "Ultra 10.3\"";
+    QTest::newRow("ambiguous model prefix") << "boox pa"
+                                            << "ambiguous: Boox Page 7\" | Boox Palma 6.13\"";
+    QTest::newRow("ambiguous reMarkable") << "remarkable"
+                                          << "ambiguous: reMarkable 1 10.3\" | reMarkable 2 "
+                                             "10.3\" | reMarkable Paper Pro 11.8\" | "
+                                             "reMarkable Paper Pro Move 7.3\"";
+    QTest::newRow("typo in a new model") << "Tolino Vison"
+                                         << "none: Tolino Vision 6 7\"";
+    QTest::newRow("the model alone") << "Oasis"
+                                     << "none: Amazon Kindle Oasis 7\"";
+    QTest::newRow("a model word from the middle") << "aura one"
+                                                  << "none: Kobo Aura One 7.8\"";
 }
 
 void TestCliOptions::presetLookup()
@@ -411,7 +434,7 @@ void TestCliOptions::presetMessages_data()
 
     QTest::newRow("found") << "kobo libra 7\""
                            << "1264 x 1680 at 300";
-    QTest::newRow("prefix") << "pocketbook verse"
+    QTest::newRow("prefix") << "pocketbook verse 6"
                             << "758 x 1024 at 212";
     QTest::newRow("ambiguous")
         << "Kobo Clara"

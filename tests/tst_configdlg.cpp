@@ -445,13 +445,16 @@ void TestConfigDlg::presetList()
     QVERIFY(std::is_sorted(listed.cbegin(), listed.cend()));
     QCOMPARE(listed, builtInPresets().keys());
     const QStringList expected = { "Amazon Kindle 6\"", "Amazon Kindle Colorsoft 7\"",
-        "Amazon Kindle Paperwhite 6.8\"", "Amazon Kindle Paperwhite 7\"",
+        "Amazon Kindle Oasis 7\"", "Amazon Kindle Paperwhite 6.8\"", "Amazon Kindle Paperwhite 7\"",
         "Amazon Kindle Scribe (2025) 11\"", "Amazon Kindle Scribe 10.2\"",
-        "Amazon Kindle Scribe Colorsoft 11\"", "Kobo Clara 6\"", "Kobo Clara Colour 6\"",
-        "Kobo Elipsa 10.3\"", "Kobo Libra 7\"", "Kobo Libra Colour 7\"", "Kobo Sage 8\"",
-        "PocketBook InkPad 7.8\"", "PocketBook InkPad Color 3 7.8\"", "PocketBook Verse 6\"",
-        "iRex iLiad 8\"", "iRex iLiad 8\" Fullscreen", "reMarkable 2 10.3\"",
-        "reMarkable Paper Pro 11.8\"", "reMarkable Paper Pro Move 7.3\"" };
+        "Amazon Kindle Scribe Colorsoft 11\"", "Boox Note Air 10.3\"", "Boox Page 7\"",
+        "Boox Palma 6.13\"", "Boox Tab Ultra 10.3\"", "Kobo Aura One 7.8\"", "Kobo Clara 6\"",
+        "Kobo Clara Colour 6\"", "Kobo Elipsa 10.3\"", "Kobo Forma 8\"", "Kobo Libra 7\"",
+        "Kobo Libra Colour 7\"", "Kobo Sage 8\"", "PocketBook Era 7\"", "PocketBook InkPad 7.8\"",
+        "PocketBook InkPad Color 3 7.8\"", "PocketBook Verse 6\"", "PocketBook Verse Pro 6\"",
+        "Tolino Epos 3 8\"", "Tolino Vision 6 7\"", "iRex iLiad 8\"", "iRex iLiad 8\" Fullscreen",
+        "reMarkable 1 10.3\"", "reMarkable 2 10.3\"", "reMarkable Paper Pro 11.8\"",
+        "reMarkable Paper Pro Move 7.3\"" };
     QCOMPARE(listed, expected);
 
     const Preset iliad = builtInPresets().value(QStringLiteral("iRex iLiad 8\""));
@@ -784,7 +787,7 @@ void TestConfigDlg::languageChangeSetsTheTextsAgain()
     QEvent languageChange(QEvent::LanguageChange);
     QCoreApplication::sendEvent(&dialog, &languageChange);
     QCOMPARE(caption->text(), QStringLiteral("DPI: "));
-    QCOMPARE(split->count(), 3);
+    QCOMPARE(split->count(), 5);
     QCOMPARE(split->currentIndex(), 2); // the texts change, the choice stays
 }
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "archivefixtures.h"
 #include "testutils.h"
 
 #include "items/sortableitem.h"
@@ -8,6 +9,7 @@
 #include "settings/appsettings.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -41,6 +43,8 @@ private slots:
     void pictureComesBackAfterPages();
     void rowThatCannotBeReadSaysWhy();
     void configureRefreshesThePages();
+    void bookDirectionFromComicInfo_data();
+    void bookDirectionFromComicInfo();
     void switchIsRemembered();
 
 private:
@@ -209,6 +213,12 @@ void TestPagePreview::pagesAreThoseOfThePdf_data()
     QTest::newRow("colour, auto contrast")
         << "spread" << QVariantMap({ { "Colour", true }, { "AutoContrast", true } })
         << "Page 1 of 1";
+    QTest::newRow("spread turned")
+        << "spread" << QVariantMap({ { "SplitSpreads", "rotate" } }) << "Page 1 of 1";
+    QTest::newRow("spread turned, then halved")
+        << "spread" << QVariantMap({ { "SplitSpreads", "both" } }) << "Pages 1–3 of 3 · split";
+    QTest::newRow("black border") << "spread" << QVariantMap({ { "PageBorder", "black" } })
+                                  << "Page 1 of 1";
 }
 
 void TestPagePreview::pagesAreThoseOfThePdf()
@@ -274,6 +284,15 @@ void TestPagePreview::pagesAreThoseOfThePdf()
             QVERIFY2(level % 17 == 0, qPrintable(QString::number(level)));
     } else if (name.startsWith(QLatin1String("colour"))) {
         QCOMPARE(shown.at(0).format(), QImage::Format_RGB888);
+    } else if (name.startsWith(QLatin1String("spread turned"))) {
+        // Turned clockwise, the dark left half on top, filling the page's height.
+        const QImage turned = shown.at(0).convertToFormat(QImage::Format_Grayscale8);
+        QVERIFY(TestUtils::meanGray(turned, QRect(100, 50, 100, 100)) < 128);
+        QVERIFY(TestUtils::meanGray(turned, QRect(100, 250, 100, 100)) > 128);
+    } else if (name == QLatin1String("black border")) {
+        // The spread fills the width: the page above and below it is black.
+        QCOMPARE(qGray(shown.at(0).pixel(150, 10)), 0);
+        QCOMPARE(qGray(shown.at(0).pixel(150, 390)), 0);
     }
 }
 
@@ -420,6 +439,34 @@ void TestPagePreview::configureRefreshesThePages()
     QVERIFY(TestUtils::meanGray(pane->shownPages().at(0).convertToFormat(QImage::Format_Grayscale8),
                 QRect(100, 150, 100, 100))
         > 128);
+}
+
+void TestPagePreview::bookDirectionFromComicInfo_data()
+{
+    QTest::addColumn<bool>("comicMetadata");
+    QTest::newRow("ComicMetadata on: right half first") << true;
+    QTest::newRow("ComicMetadata off: as the settings split") << false;
+}
+
+// A manga's ComicInfo.xml turns the split of the book it gives, in the preview as in the PDF.
+void TestPagePreview::bookDirectionFromComicInfo()
+{
+    QFETCH(bool, comicMetadata);
+
+    openWindow({ { "SplitSpreads", "ltr" }, { "ComicMetadata", comicMetadata } });
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    spread().save(&buffer, "png");
+    const QString cbz = sandbox->filePath(QStringLiteral("manga.cbz"));
+    QVERIFY(ArchiveFixtures::writeArchive(cbz, ArchiveFixtures::Kind::Zip,
+        { { "ComicInfo.xml", "<ComicInfo><Manga>YesAndRightToLeft</Manga></ComicInfo>" },
+            { "001.png", png } }));
+    window->insertImages({ cbz });
+    showPages();
+    QTRY_COMPARE(caption->text(), QStringLiteral("Pages 1–2 of 2 · split"));
+    const QImage first = pane->shownPages().at(0).convertToFormat(QImage::Format_Grayscale8);
+    QCOMPARE(TestUtils::meanGray(first, QRect(100, 150, 100, 100)) > 128, comicMetadata);
 }
 
 void TestPagePreview::switchIsRemembered()

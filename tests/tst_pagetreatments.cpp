@@ -61,6 +61,12 @@ private slots:
     void splitSpreadTexts();
     void whatIsASpread_data();
     void whatIsASpread();
+    void pagesOfAPicture_data();
+    void pagesOfAPicture();
+    void pageBorderTexts_data();
+    void pageBorderTexts();
+    void darkEdges_data();
+    void darkEdges();
     void halvesInReadingOrder_data();
     void halvesInReadingOrder();
     void trimmedArea_data();
@@ -94,7 +100,10 @@ void TestPageTreatments::splitSpreadTexts_data()
     QTest::newRow("off") << "off" << int(SpreadSplit::Off) << true << "off";
     QTest::newRow("ltr") << "ltr" << int(SpreadSplit::LeftToRight) << true << "ltr";
     QTest::newRow("rtl") << "rtl" << int(SpreadSplit::RightToLeft) << true << "rtl";
+    QTest::newRow("rotate") << "rotate" << int(SpreadSplit::Rotate) << true << "rotate";
+    QTest::newRow("both") << "both" << int(SpreadSplit::Both) << true << "both";
     QTest::newRow("upper case") << "RTL" << int(SpreadSplit::Off) << false << "off";
+    QTest::newRow("Rotate in capitals") << "Rotate" << int(SpreadSplit::Off) << false << "off";
     QTest::newRow("empty") << "" << int(SpreadSplit::Off) << false << "off";
 }
 
@@ -132,6 +141,113 @@ void TestPageTreatments::whatIsASpread()
     QFETCH(int, turn);
     QFETCH(bool, spread);
     QCOMPARE(isSplitSpread(size, Turn(turn)), spread);
+}
+
+void TestPageTreatments::pagesOfAPicture_data()
+{
+    QTest::addColumn<int>("split");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("turn");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<bool>("sizeMatters"); // the count needs the picture's size
+
+    const QSize spread(3000, 2000);
+    const QSize portrait(2000, 3000);
+    const int none = int(Turn::None);
+    QTest::newRow("off, spread") << int(SpreadSplit::Off) << spread << none << 1 << false;
+    QTest::newRow("ltr, spread") << int(SpreadSplit::LeftToRight) << spread << none << 2 << true;
+    QTest::newRow("rtl, portrait")
+        << int(SpreadSplit::RightToLeft) << portrait << none << 1 << true;
+    QTest::newRow("rotate, spread") << int(SpreadSplit::Rotate) << spread << none << 1 << false;
+    QTest::newRow("both, spread") << int(SpreadSplit::Both) << spread << none << 3 << true;
+    QTest::newRow("both, portrait") << int(SpreadSplit::Both) << portrait << none << 1 << true;
+    QTest::newRow("both, spread marked RR")
+        << int(SpreadSplit::Both) << spread << int(Turn::Right) << 1 << true;
+    QTest::newRow("both, unreadable") << int(SpreadSplit::Both) << QSize() << none << 1 << true;
+}
+
+void TestPageTreatments::pagesOfAPicture()
+{
+    QFETCH(int, split);
+    QFETCH(QSize, size);
+    QFETCH(int, turn);
+    QFETCH(int, pages);
+    QFETCH(bool, sizeMatters);
+
+    PageTreatments treatments;
+    treatments.splitSpreads = SpreadSplit(split);
+    QCOMPARE(pagesOfPicture(size, Turn(turn), treatments), pages);
+    QCOMPARE(pageCountDependsOnSize(treatments), sizeMatters);
+}
+
+void TestPageTreatments::pageBorderTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("border");
+    QTest::addColumn<bool>("known");
+
+    QTest::newRow("white") << "white" << int(PageBorder::White) << true;
+    QTest::newRow("black") << "black" << int(PageBorder::Black) << true;
+    QTest::newRow("auto") << "auto" << int(PageBorder::Auto) << true;
+    QTest::newRow("Black") << "Black" << int(PageBorder::White) << false;
+    QTest::newRow("empty") << "" << int(PageBorder::White) << false;
+}
+
+void TestPageTreatments::pageBorderTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(int, border);
+    QFETCH(bool, known);
+
+    bool ok = !known;
+    const PageBorder read = pageBorderFromText(text, &ok);
+    QCOMPARE(int(read), border);
+    QCOMPARE(ok, known);
+    QCOMPARE(pageBorderToText(read), known ? text : QStringLiteral("white"));
+}
+
+// The rule of the automatic border: the band of 1 % of each side, mostly dark.
+void TestPageTreatments::darkEdges_data()
+{
+    QTest::addColumn<QImage>("image");
+    QTest::addColumn<bool>("dark");
+
+    const QSize size(1000, 1400);
+    QTest::newRow("night scene") << scanWithMargins(
+        size, QRect(300, 300, 400, 800), QColor(20, 20, 30), QColor(220, 220, 220))
+                                 << true;
+    QTest::newRow("white page, dark panel")
+        << scanWithMargins(size, QRect(100, 100, 800, 1200), Qt::white, Qt::black) << false;
+    QTest::newRow("a scanner's dark line at the very edge")
+        << scanWithMargins(size, QRect(1, 1, 998, 1398), Qt::black, Qt::white) << false;
+    QTest::newRow("black frame of 2 %")
+        << scanWithMargins(size, QRect(20, 28, 960, 1344), Qt::black, Qt::white) << true;
+    // Dark gray is dark up to the trim rule's near black, 63.
+    QTest::newRow("gray 63 all over")
+        << scanWithMargins(size, QRect(), QColor(63, 63, 63), Qt::white) << true;
+    QTest::newRow("gray 64 all over")
+        << scanWithMargins(size, QRect(), QColor(64, 64, 64), Qt::white) << false;
+    // Left two thirds dark: more than half of the band.
+    QTest::newRow("two thirds dark")
+        << scanWithMargins(size, QRect(0, 0, 667, 1400), Qt::white, Qt::black) << true;
+    QTest::newRow("one third dark")
+        << scanWithMargins(size, QRect(0, 0, 333, 1400), Qt::white, Qt::black) << false;
+    QImage clear(size, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    QTest::newRow("transparent, as white paper") << clear << false;
+    QTest::newRow("one pixel, black") << scanWithMargins(QSize(1, 1), QRect(), Qt::black, Qt::white,
+        QImage::Format_Grayscale8) << true;
+    QTest::newRow("null") << QImage() << false;
+}
+
+void TestPageTreatments::darkEdges()
+{
+    QFETCH(QImage, image);
+    QFETCH(bool, dark);
+    QCOMPARE(hasDarkEdges(image), dark);
+    QCOMPARE(blackBorder(PageBorder::Auto, image), dark);
+    QVERIFY(blackBorder(PageBorder::Black, image));
+    QVERIFY(!blackBorder(PageBorder::White, image));
 }
 
 void TestPageTreatments::halvesInReadingOrder_data()
@@ -268,8 +384,14 @@ void TestPageTreatments::contrastStretch_data()
     QTest::addColumn<int>("low");
     QTest::addColumn<int>("high");
 
-    QTest::newRow("faded 80-170") << 80 << 170 << 0 << 255;
-    QTest::newRow("dark 0-120") << 0 << 120 << 0 << 255;
+    // Each end is stretched only where the page has ink (63 or darker) or paper (192 or lighter).
+    QTest::newRow("faded scan 40-200") << 40 << 200 << 0 << 255;
+    QTest::newRow("ink, gray paper 30-170") << 30 << 170 << 0 << 158;
+    QTest::newRow("pencil on paper 100-230") << 100 << 230 << 111 << 255;
+    QTest::newRow("gray tones, no ink or paper 80-170") << 80 << 170 << 80 << 170;
+    QTest::newRow("night scene 0-120") << 0 << 120 << 0 << 120;
+    QTest::newRow("ink at the limit 63-220") << 63 << 220 << 0 << 255;
+    QTest::newRow("just too light for ink 64-220") << 64 << 220 << 74 << 255;
     QTest::newRow("full range") << 0 << 255 << 0 << 255;
     QTest::newRow("nearly full 2-254") << 2 << 254 << 2 << 254;
     QTest::newRow("flat 120-140") << 120 << 140 << 120 << 140;

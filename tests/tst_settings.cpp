@@ -22,6 +22,7 @@ private slots:
     void outputKeysAreWrittenOnlyWhenSet_data();
     void outputKeysAreWrittenOnlyWhenSet();
     void sourceBookmarksWrittenOnlyWhenOn();
+    void comicMetadataWrittenOnlyWhenOn();
     void windowKeysAreWrittenOnlyWhenSet_data();
     void windowKeysAreWrittenOnlyWhenSet();
     void saveReportsAFileThatCannotBeWritten();
@@ -132,6 +133,9 @@ void TestSettings::load_data()
         << QByteArray("SourceBookmarks=true") << "sourceBookmarks" << QVariant(true);
     QTest::newRow("SourceBookmarks missing")
         << QByteArray() << "sourceBookmarks" << QVariant(false);
+    QTest::newRow("ComicMetadata true")
+        << QByteArray("ComicMetadata=true") << "comicMetadata" << QVariant(true);
+    QTest::newRow("ComicMetadata missing") << QByteArray() << "comicMetadata" << QVariant(false);
     QTest::newRow("PreviewShows page")
         << QByteArray("PreviewShows=page") << "previewShows" << QVariant("page");
     QTest::newRow("PreviewShows unknown")
@@ -189,6 +193,8 @@ void TestSettings::load()
         actual = s.maxFileSize;
     else if (field == QLatin1String("sourceBookmarks"))
         actual = s.sourceBookmarks;
+    else if (field == QLatin1String("comicMetadata"))
+        actual = s.comicMetadata;
     else if (field == QLatin1String("previewShows"))
         actual = previewShowsToText(s.previewShows);
     else if (field == QLatin1String("columnWidths") || field == QLatin1String("listPreviewSplit")) {
@@ -307,6 +313,21 @@ void TestSettings::sourceBookmarksWrittenOnlyWhenOn()
     }
 }
 
+void TestSettings::comicMetadataWrittenOnlyWhenOn()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    AppSettings settings;
+    for (const bool on : { false, true }) {
+        settings.comicMetadata = on;
+        QVERIFY(saveSettings(settings, path));
+        const QSettings ini(path, QSettings::IniFormat);
+        QCOMPARE(ini.allKeys().size(), on ? 7 : 6);
+        QCOMPARE(ini.contains(QStringLiteral("ComicMetadata")), on);
+        QCOMPARE(loadSettings(path).comicMetadata, on);
+    }
+}
+
 void TestSettings::outputKeysAreWrittenOnlyWhenSet()
 {
     QFETCH(QString, author);
@@ -422,6 +443,20 @@ void TestSettings::pageTreatmentKeys_data()
                                    << "no enlarge";
     QTest::newRow("Enlarge true") << QByteArray("Enlarge=true") << ""
                                   << "off";
+    QTest::newRow("SplitSpreads rotate") << QByteArray("SplitSpreads=rotate") << "rotate"
+                                         << "rotate";
+    QTest::newRow("SplitSpreads both") << QByteArray("SplitSpreads=both") << "both"
+                                       << "both";
+    QTest::newRow("SplitSpreads Both") << QByteArray("SplitSpreads=Both") << ""
+                                       << "off";
+    QTest::newRow("PageBorder black") << QByteArray("PageBorder=black") << "black"
+                                      << "black border";
+    QTest::newRow("PageBorder auto") << QByteArray("PageBorder=auto") << "auto"
+                                     << "auto border";
+    QTest::newRow("PageBorder white") << QByteArray("PageBorder=white") << ""
+                                      << "off";
+    QTest::newRow("PageBorder grey") << QByteArray("PageBorder=grey") << ""
+                                     << "off";
 }
 
 void TestSettings::pageTreatmentKeys()
@@ -451,6 +486,14 @@ void TestSettings::pageTreatmentKeys()
         expected.rightToLeft = true;
     else if (loaded == QLatin1String("no enlarge"))
         expected.enlarge = false;
+    else if (loaded == QLatin1String("rotate"))
+        expected.splitSpreads = SpreadSplit::Rotate;
+    else if (loaded == QLatin1String("both"))
+        expected.splitSpreads = SpreadSplit::Both;
+    else if (loaded == QLatin1String("black border"))
+        expected.border = PageBorder::Black;
+    else if (loaded == QLatin1String("auto border"))
+        expected.border = PageBorder::Auto;
     QVERIFY(pages == expected);
 
     AppSettings settings;

@@ -279,20 +279,26 @@ void TestTreatedPages::trimmedScanFillsMoreOfThePage()
 
 void TestTreatedPages::toneReachesThePage_data()
 {
+    QTest::addColumn<int>("from"); // the picture's columns run from this gray
+    QTest::addColumn<int>("to"); // to this
     QTest::addColumn<bool>("autoContrast");
     QTest::addColumn<double>("gamma");
     QTest::addColumn<int>("darkest");
     QTest::addColumn<int>("lightest");
-    QTest::addColumn<int>("middle"); // the gray of the picture's middle column, 125 before
+    QTest::addColumn<int>("middle"); // the gray of the picture's middle column
 
-    QTest::newRow("off") << false << 1.0 << 80 << 170 << 125;
-    QTest::newRow("contrast") << true << 1.0 << 0 << 255 << 128;
-    QTest::newRow("gamma 0.5") << false << 0.5 << 25 << 113 << 61;
+    QTest::newRow("off") << 80 << 170 << false << 1.0 << 80 << 170 << 125;
+    // A scan with ink and paper is stretched; flat gray tones without either keep them.
+    QTest::newRow("contrast, faded scan") << 40 << 200 << true << 1.0 << 0 << 255 << 128;
+    QTest::newRow("contrast, gray tones") << 80 << 170 << true << 1.0 << 80 << 170 << 125;
+    QTest::newRow("gamma 0.5") << 80 << 170 << false << 0.5 << 25 << 113 << 61;
 }
 
-// A faded picture, its columns running from gray 80 to 170, exactly the page's size.
+// A picture whose columns run evenly from one gray to another, exactly the page's size.
 void TestTreatedPages::toneReachesThePage()
 {
+    QFETCH(int, from);
+    QFETCH(int, to);
     QFETCH(bool, autoContrast);
     QFETCH(double, gamma);
     QFETCH(int, darkest);
@@ -303,7 +309,7 @@ void TestTreatedPages::toneReachesThePage()
     for (int y = 0; y < faded.height(); ++y) {
         uchar *line = faded.scanLine(y);
         for (int x = 0; x < faded.width(); ++x)
-            line[x] = uchar(80 + 90 * x / (faded.width() - 1));
+            line[x] = uchar(from + (to - from) * x / (faded.width() - 1));
     }
     const QString path = sandbox->filePath(QStringLiteral("faded.png"));
     QVERIFY(faded.save(path));

@@ -105,6 +105,7 @@ void takeSettings(CliOptions &options, const AppSettings &settings, const Settin
     options.maxFileSize = settings.maxFileSize;
     options.author = settings.author;
     options.sourceBookmarks = settings.sourceBookmarks;
+    options.comicMetadata = settings.comicMetadata;
     options.settingsFileRead = read.path;
     for (const QString &key : read.keys)
         options.origins.insert(key, fromSettingsFile);
@@ -118,7 +119,9 @@ void splitFollowsDirection(CliOptions &options)
         || options.origins.value(QStringLiteral("SplitSpreads")).startsWith(QLatin1String("--")))
         return;
     PageTreatments &pages = options.pageOptions.treatments;
-    if (pages.splitSpreads == SpreadSplit::Off)
+    // A turned spread and its halves with it follow the direction by themselves.
+    if (pages.splitSpreads != SpreadSplit::LeftToRight
+        && pages.splitSpreads != SpreadSplit::RightToLeft)
         return;
     const SpreadSplit followed
         = pages.rightToLeft ? SpreadSplit::RightToLeft : SpreadSplit::LeftToRight;
@@ -192,6 +195,10 @@ bool checkRun(CliOptions &options, QString *error)
         *error = QStringLiteral("--skip-existing goes with --each.");
         return false;
     }
+    if (options.nameFromMetadata && (!options.each || !options.comicMetadata)) {
+        *error = QStringLiteral("--name-from-metadata goes with --each and --comic-metadata.");
+        return false;
+    }
     if (options.each && !options.title.isEmpty()) {
         *error = QStringLiteral("--title names one document; with --each each takes the name "
                                 "of its folder or archive.");
@@ -238,6 +245,19 @@ std::optional<qint64> byteCountFromText(const QString &text)
     if (!ok || count <= 0 || count > std::numeric_limits<qint64>::max() / unit)
         return std::nullopt;
     return count * unit;
+}
+
+PdfWriter::ComicMetadataUse comicMetadataUse(const CliOptions &options)
+{
+    auto given = [&options](const char *key) {
+        return options.origins.value(QLatin1String(key)).startsWith(QLatin1String("--"));
+    };
+    PdfWriter::ComicMetadataUse use;
+    use.enabled = options.comicMetadata;
+    use.title = options.title.isEmpty();
+    use.author = !given("Author");
+    use.direction = !given("RightToLeft") && !given("SplitSpreads");
+    return use;
 }
 
 QString presetListing()

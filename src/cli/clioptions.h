@@ -3,6 +3,7 @@
 #define CLIOPTIONS_H
 
 #include "pages/displaygeometry.h"
+#include "pdf/pdfwriter.h"
 #include "settings/appsettings.h"
 
 #include <QMap>
@@ -45,6 +46,8 @@ struct CliOptions
     QString title;
     QString author;
     bool sourceBookmarks = false; // the bookmarks of source PDFs become the book's
+    bool comicMetadata = false; // a comic archive's ComicInfo.xml gives title, author, direction
+    bool nameFromMetadata = false; // with `each`, a book's PDF is named after that title
 
     // The settings file asked for with --config; none at all with --no-config.
     std::optional<QString> configFile;
@@ -69,6 +72,11 @@ std::optional<CliOptions> parseCommandLine(
 // one, in any letter case. False, with a message naming the candidates, when it finds none or
 // several.
 bool applyPreset(CliOptions &options, const QString &name, QString *error);
+
+// What the books may take from their ComicInfo.xml: nothing without --comic-metadata (or the
+// settings' ComicMetadata); with it, all but what the command line gives: --title, --author or
+// --no-author, and a direction (--right-to-left, --no-right-to-left, --split-spreads).
+PdfWriter::ComicMetadataUse comicMetadataUse(const CliOptions &options);
 
 // The presets with their displays, one per line, for --list-presets.
 QString presetListing();

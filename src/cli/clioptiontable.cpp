@@ -216,10 +216,11 @@ QList<CliOption> makeTable()
                                                        : QStringLiteral("none");
         });
     table << wordOption(
-        S::Pages, "split-spreads", { "off", "ltr", "rtl" }, "SplitSpreads",
+        S::Pages, "split-spreads", { "off", "ltr", "rtl", "rotate", "both" }, "SplitSpreads",
         "Make each landscape picture that is not turned two pages, its left half first (ltr) or "
-        "its right half first (rtl); off keeps it whole (default: the settings' SplitSpreads, "
-        "which follows --right-to-left).",
+        "its right half first (rtl); rotate turns it a quarter turn to fill one page, the half "
+        "read first on top; both gives the turned page, then the halves in reading order; off "
+        "keeps it whole (default: the settings' SplitSpreads, which follows --right-to-left).",
         [](CliOptions &options, const QString &word) {
             options.pageOptions.treatments.splitSpreads = spreadSplitFromText(word);
             return true;
@@ -272,6 +273,17 @@ QList<CliOption> makeTable()
         [](const CliOptions &options) { return options.pageOptions.treatments.enlarge; });
     enlarge.offFirst = true;
     table << enlarge;
+    table << wordOption(
+        S::Pages, "border", { "white", "black", "auto" }, "PageBorder",
+        "The page around the picture: white, black, or auto (black where the picture's edges "
+        "are mostly dark; default: the settings' PageBorder).",
+        [](CliOptions &options, const QString &word) {
+            options.pageOptions.treatments.border = pageBorderFromText(word);
+            return true;
+        },
+        [](const CliOptions &options) {
+            return pageBorderToText(options.pageOptions.treatments.border);
+        });
 
     // How pages are stored.
     CliOption encoding = wordOption(
@@ -323,6 +335,13 @@ QList<CliOption> makeTable()
         [](CliOptions &options, bool on) { options.sourceBookmarks = on; },
         [](const CliOptions &options) { return options.sourceBookmarks; });
 
+    table << switchOption(
+        S::Output, "comic-metadata", "ComicMetadata",
+        "Take a comic archive's title, author and right-to-left direction from its "
+        "ComicInfo.xml; --title, --author and a direction given win.",
+        [](CliOptions &options, bool on) { options.comicMetadata = on; },
+        [](const CliOptions &options) { return options.comicMetadata; });
+
     // A series of books.
     table << switchOption(
         S::Series, "each", "",
@@ -334,6 +353,12 @@ QList<CliOption> makeTable()
         S::Series, "skip-existing", "", "With --each, leave books whose PDF exists already.",
         [](CliOptions &options, bool on) { options.skipExisting = on; },
         [](const CliOptions &options) { return options.skipExisting; });
+    table << switchOption(
+        S::Series, "name-from-metadata", "",
+        "With --each and --comic-metadata, name each book's PDF after the title its "
+        "ComicInfo.xml gives, where it gives one.",
+        [](CliOptions &options, bool on) { options.nameFromMetadata = on; },
+        [](const CliOptions &options) { return options.nameFromMetadata; });
 
     // Where the settings come from.
     CliOption config = valueOption(S::Settings, "config", "FILE", "",

@@ -153,6 +153,7 @@ int writeOneBook(const CliOptions &options, const QElapsedTimer &started)
     writer.setAuthor(options.author);
     writer.setMaxFileSize(options.maxFileSize);
     writer.setSourceBookmarks(options.sourceBookmarks);
+    writer.setComicMetadata(comicMetadataUse(options));
     if (!options.quiet && standardErrorIsTerminal())
         QObject::connect(&writer, &PdfWriter::pageWritten, [](int done, int total) {
             printTo(stderr, QStringLiteral("\rpage %1 of %2").arg(done).arg(total));

@@ -8,6 +8,7 @@
 #include "pdf/bookoutput.h"
 #include "pdf/pdfwriter.h"
 #include "pictures/archivereading.h"
+#include "pictures/comicinfo.h"
 #include "pictures/folderwalk.h"
 #include "pictures/pdfreading.h"
 #include "pictures/picturesource.h"
@@ -105,6 +106,12 @@ QList<SeriesBook> seriesBooks(const QStringList &inputs, QStringList *missing)
     std::stable_sort(books.begin(), books.end(), [&](const SeriesBook &a, const SeriesBook &b) {
         return collator.compare(a.name, b.name) < 0;
     });
+    makeNamesUnique(books);
+    return books;
+}
+
+void makeNamesUnique(QList<SeriesBook> &books)
+{
     // "Extra" and "Extra.cbz" side by side both want "Extra.pdf".
     QSet<QString> taken;
     for (SeriesBook &book : books) {
@@ -113,7 +120,35 @@ QList<SeriesBook> seriesBooks(const QStringList &inputs, QStringList *missing)
             book.name = QStringLiteral("%1 (%2)").arg(name).arg(n);
         taken.insert(book.name.toCaseFolded());
     }
-    return books;
+}
+
+QString fileNameFromTitle(const QString &title)
+{
+    QString name;
+    for (const QChar c : title) {
+        // What no file system takes, or takes only on some: a space instead.
+        name += c.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(c)
+            ? QLatin1Char(' ')
+            : c;
+    }
+    name = name.simplified();
+    // A name of dots alone, or one starting with a dot, would be a hidden file or none at all.
+    while (name.startsWith(QLatin1Char('.')))
+        name = name.mid(1).trimmed();
+    return name;
+}
+
+void nameBooksFromMetadata(QList<SeriesBook> &books)
+{
+    for (SeriesBook &book : books) {
+        if (book.inputs.size() != 1
+            || !isArchiveFileName(QFileInfo(book.inputs.constFirst()).fileName()))
+            continue;
+        const QString name = fileNameFromTitle(comicInfoOf(book.inputs.constFirst()).bookTitle());
+        if (!name.isEmpty())
+            book.name = name;
+    }
+    makeNamesUnique(books);
 }
 
 namespace {
@@ -167,7 +202,8 @@ PlannedBooks planBooks(const QList<SeriesBook> &found, const CliOptions &options
                 planned.status = worseExitStatus(planned.status, ExitSomeUnreadable);
             continue;
         }
-        planned.books.append({ pageSources(pictures, options.landscapeRule), target, book.name });
+        planned.books.append(
+            { pageSources(pictures, options.landscapeRule), target, book.name, QString() });
         planned.refusals.append(!pictures.refused.isEmpty());
     }
     return planned;
@@ -201,7 +237,9 @@ int runSeries(const CliOptions &options, const Print &printOut, const Print &pri
     bool showProgress, const QElapsedTimer &started)
 {
     QStringList missing;
-    const QList<SeriesBook> found = seriesBooks(options.inputs, &missing);
+    QList<SeriesBook> found = seriesBooks(options.inputs, &missing);
+    if (options.nameFromMetadata)
+        nameBooksFromMetadata(found);
     if (!missing.isEmpty()) {
         for (const QString &input : std::as_const(missing))
             printError(QStringLiteral("paginor-cli: \"%1\" does not exist.\n").arg(input));
@@ -232,6 +270,7 @@ int runSeries(const CliOptions &options, const Print &printOut, const Print &pri
     writer.setAuthor(options.author);
     writer.setMaxFileSize(options.maxFileSize);
     writer.setSourceBookmarks(options.sourceBookmarks);
+    writer.setComicMetadata(comicMetadataUse(options));
     if (showProgress)
         QObject::connect(&writer, &PdfWriter::pageWritten, [&](int done, int total) {
             printError(QStringLiteral("\rpage %1 of %2").arg(done).arg(total));

@@ -23,6 +23,17 @@ struct SeriesBook
 // would come twice gets a number. Inputs that do not exist go to `missing`.
 QList<SeriesBook> seriesBooks(const QStringList &inputs, QStringList *missing);
 
+// Gives every book a name of its own: one that came before gets " (2)", " (3)", in any case.
+void makeNamesUnique(QList<SeriesBook> &books);
+
+// The file name a book title makes: what no file system takes (/ \ : * ? " < > | and control
+// characters) becomes a space, spaces are run together, leading dots are dropped.
+QString fileNameFromTitle(const QString &title);
+
+// --name-from-metadata: a book that is one comic archive is named after the title its
+// ComicInfo.xml gives (comicinfo.h), where it gives one; then every name is made unique again.
+void nameBooksFromMetadata(QList<SeriesBook> &books);
+
 // The worse of two exit statuses: not written over some pictures unreadable over written.
 int worseExitStatus(int a, int b);
 

@@ -95,9 +95,11 @@ ConfigDlg::ConfigDlg(AppSettings *settings, QWidget *parent) :
     form->lineEditAuthor->setText(settings->author);
     form->spinBoxMaxSize->setValue(shownMegabytes(settings->maxFileSize));
     form->checkBoxSourceBookmarks->setChecked(settings->sourceBookmarks);
+    form->checkBoxComicMetadata->setChecked(settings->comicMetadata);
     // Spreads are split in the reading direction unless the user chooses otherwise after it.
     connect(form->checkBoxRTL, &QCheckBox::toggled, this, [this](bool rightToLeft) {
-        if (form->comboBoxSplit->currentIndex() != int(SpreadSplit::Off))
+        const int split = form->comboBoxSplit->currentIndex();
+        if (split == int(SpreadSplit::LeftToRight) || split == int(SpreadSplit::RightToLeft))
             form->comboBoxSplit->setCurrentIndex(
                 int(rightToLeft ? SpreadSplit::RightToLeft : SpreadSplit::LeftToRight));
     });
@@ -172,6 +174,7 @@ void ConfigDlg::save()
     if (form->spinBoxMaxSize->value() != shownMegabytes(settings->maxFileSize))
         settings->maxFileSize = qint64(form->spinBoxMaxSize->value()) * bytesPerMegabyte;
     settings->sourceBookmarks = form->checkBoxSourceBookmarks->isChecked();
+    settings->comicMetadata = form->checkBoxComicMetadata->isChecked();
     close();
 }
 
@@ -184,13 +187,14 @@ void ConfigDlg::showTreatments(const PageTreatments &treatments)
     form->checkBoxColour->setChecked(treatments.colour);
     form->checkBoxRTL->setChecked(treatments.rightToLeft);
     form->checkBoxEnlarge->setChecked(treatments.enlarge);
+    form->comboBoxBorder->setCurrentIndex(int(treatments.border));
 }
 
 PageTreatments ConfigDlg::shownTreatments() const
 {
     PageTreatments treatments;
     const int split = form->comboBoxSplit->currentIndex();
-    if (split == int(SpreadSplit::LeftToRight) || split == int(SpreadSplit::RightToLeft))
+    if (split > int(SpreadSplit::Off) && split <= int(SpreadSplit::Both))
         treatments.splitSpreads = SpreadSplit(split);
     treatments.trimMargins = form->checkBoxTrim->isChecked();
     treatments.autoContrast = form->checkBoxContrast->isChecked();
@@ -198,6 +202,7 @@ PageTreatments ConfigDlg::shownTreatments() const
     treatments.colour = form->checkBoxColour->isChecked();
     treatments.rightToLeft = form->checkBoxRTL->isChecked();
     treatments.enlarge = form->checkBoxEnlarge->isChecked();
+    treatments.border = PageBorder(qBound(0, form->comboBoxBorder->currentIndex(), 2));
     return treatments;
 }
 

@@ -191,8 +191,8 @@ void ConfigDlgForm::setupForm(QDialog *dialog)
     QMetaObject::connectSlotsByName(dialog);
 }
 
-// The page treatments for e-ink screens, kept to three rows: the split with the gamma beside it,
-// then the switches in a grid.
+// The page treatments for e-ink screens, kept to three rows: the split with the border and the
+// gamma beside it, then the switches in a grid.
 void ConfigDlgForm::createPageTreatmentRows()
 {
     labelSplit = createLabel(groupBoxPages, "labelSplit");
@@ -205,9 +205,15 @@ void ConfigDlgForm::createPageTreatmentRows()
     spinBoxGamma->setRange(minimumGamma, maximumGamma);
     spinBoxGamma->setSingleStep(0.05);
     labelGamma->setBuddy(spinBoxGamma);
+    labelBorder = createLabel(groupBoxPages, "labelBorder");
+    comboBoxBorder = new QComboBox(groupBoxPages);
+    comboBoxBorder->setObjectName(QStringLiteral("comboBoxBorder"));
+    labelBorder->setBuddy(comboBoxBorder);
     auto *splitRow = new QHBoxLayout();
     splitRow->setObjectName(QStringLiteral("horizontalLayoutSplit"));
     splitRow->addWidget(comboBoxSplit, 1);
+    splitRow->addWidget(labelBorder);
+    splitRow->addWidget(comboBoxBorder);
     splitRow->addWidget(labelGamma);
     splitRow->addWidget(spinBoxGamma);
     formLayoutPages->addRow(labelSplit, splitRow);
@@ -218,6 +224,7 @@ void ConfigDlgForm::createPageTreatmentRows()
     checkBoxRTL = createCheckBox(groupBoxPages, "checkBoxRTL");
     checkBoxEnlarge = createCheckBox(groupBoxPages, "checkBoxEnlarge");
     checkBoxSourceBookmarks = createCheckBox(groupBoxPages, "checkBoxSourceBookmarks");
+    checkBoxComicMetadata = createCheckBox(groupBoxPages, "checkBoxComicMetadata");
     auto *switches = new QGridLayout();
     switches->setObjectName(QStringLiteral("gridLayoutTreatments"));
     switches->addWidget(checkBoxTrim, 0, 0);
@@ -226,6 +233,7 @@ void ConfigDlgForm::createPageTreatmentRows()
     switches->addWidget(checkBoxRTL, 1, 0);
     switches->addWidget(checkBoxEnlarge, 1, 1);
     switches->addWidget(checkBoxSourceBookmarks, 1, 2);
+    switches->addWidget(checkBoxComicMetadata, 0, 3);
     formLayoutPages->addRow(switches);
 }
 
@@ -310,11 +318,25 @@ void ConfigDlgForm::retranslateForm(QDialog *dialog)
     labelSplit->setText(tr("&Spreads:"));
     const int split = comboBoxSplit->currentIndex();
     comboBoxSplit->clear();
-    comboBoxSplit->insertItems(
-        0, { tr("One page"), tr("Two pages, left first"), tr("Two pages, right first") });
+    comboBoxSplit->insertItems(0,
+        { tr("One page"), tr("Two pages, left first"), tr("Two pages, right first"),
+            tr("Turned to fill the page"), tr("Turned, then two pages") });
     comboBoxSplit->setCurrentIndex(qMax(split, 0));
-    comboBoxSplit->setToolTip(tr("A landscape picture that is not turned becomes two pages, "
-                                 "its halves in reading order."));
+    comboBoxSplit->setToolTip(
+        tr("A landscape picture that is not turned becomes two pages, its halves in reading "
+           "order, or is turned a quarter turn to fill the page (the half read first on top), "
+           "or both: the turned page, then the halves."));
+    labelBorder->setText(tr("&Border:"));
+    const int border = comboBoxBorder->currentIndex();
+    comboBoxBorder->clear();
+    comboBoxBorder->insertItems(0, { tr("White"), tr("Black"), tr("Auto") });
+    comboBoxBorder->setCurrentIndex(qMax(border, 0));
+    comboBoxBorder->setToolTip(tr("The page around the picture: white, black, or black where "
+                                  "the picture's edges are mostly dark (night scenes)."));
+    checkBoxComicMetadata->setText(tr("ComicInfo details"));
+    checkBoxComicMetadata->setToolTip(
+        tr("A comic archive's ComicInfo.xml gives the PDF's title and author, and a manga's "
+           "right-to-left direction."));
     labelGamma->setText(tr("&Gamma:"));
     spinBoxGamma->setToolTip(
         tr("Below 1 darkens the mid-tones, as e-ink screens want; 1 leaves them."));

@@ -56,7 +56,7 @@ public:
     QLabel *labelPageOrder = nullptr;
     QComboBox *comboBoxPageOrder = nullptr;
     QLabel *labelSplit = nullptr;
-    QComboBox *comboBoxSplit = nullptr; // indexes as SpreadSplit: off, ltr, rtl
+    QComboBox *comboBoxSplit = nullptr; // indexes as SpreadSplit: off, ltr, rtl, rotate, both
     QLabel *labelGamma = nullptr;
     QDoubleSpinBox *spinBoxGamma = nullptr;
     QCheckBox *checkBoxTrim = nullptr;
@@ -65,6 +65,9 @@ public:
     QCheckBox *checkBoxRTL = nullptr;
     QCheckBox *checkBoxEnlarge = nullptr;
     QCheckBox *checkBoxSourceBookmarks = nullptr;
+    QLabel *labelBorder = nullptr;
+    QComboBox *comboBoxBorder = nullptr; // indexes as PageBorder: white, black, auto
+    QCheckBox *checkBoxComicMetadata = nullptr;
     // Beside the dither switch and the JPEG quality: what the documents carry besides their
     // pages, and how large a file may grow.
     QLabel *labelAuthor = nullptr;

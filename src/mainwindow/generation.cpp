@@ -183,6 +183,9 @@ void MainWindow::generate()
     writer.setAuthor(settings.author);
     writer.setMaxFileSize(settings.maxFileSize);
     writer.setSourceBookmarks(settings.sourceBookmarks);
+    PdfWriter::ComicMetadataUse comicMetadata;
+    comicMetadata.enabled = settings.comicMetadata;
+    writer.setComicMetadata(comicMetadata);
     PdfWriter::Result result;
     {
         WindowJob job(currentJob, this, form,

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow/pagepreviewer.h"
 
+#include "pictures/comicinfo.h"
+#include "pictures/picturesource.h"
+
 #include <QtConcurrent>
 
 PagePreviewer::PagePreviewer(QObject *parent) : QObject(parent)
@@ -34,8 +37,26 @@ void PagePreviewer::start(const Request &request)
     running = request;
     runningWanted = true;
     busy = true;
-    watcher.setFuture(QtConcurrent::run(
-        [request] { return previewPages(request.source, request.display, request.options); }));
+    watcher.setFuture(QtConcurrent::run([this, request] {
+        const PageOptions options = readsRightToLeft(request.bookFirstPage)
+            ? readingRightToLeft(request.options)
+            : request.options;
+        return previewPages(request.source, request.display, options);
+    }));
+}
+
+bool PagePreviewer::readsRightToLeft(const QString &firstPage)
+{
+    QString archive;
+    if (firstPage.isEmpty() || !parseMemberReference(firstPage, &archive))
+        return false;
+    const QMutexLocker locker(&directionsLock);
+    const auto known = directions.constFind(archive);
+    if (known != directions.cend())
+        return *known;
+    const bool rightToLeft = comicInfoOf(archive).rightToLeft;
+    directions.insert(archive, rightToLeft);
+    return rightToLeft;
 }
 
 void PagePreviewer::finished()

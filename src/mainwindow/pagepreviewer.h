@@ -5,6 +5,8 @@
 #include "pdf/pageimage.h"
 
 #include <QFutureWatcher>
+#include <QHash>
+#include <QMutex>
 #include <QObject>
 
 #include <optional>
@@ -25,6 +27,9 @@ public:
         // Where the row's pages stand in the book, from 1, and how many pages the book has.
         int firstPage = 1;
         int bookPages = 1;
+        // With ComicMetadata on, the book's first page: a book read right to left by the
+        // ComicInfo.xml of its archive is previewed so, as the PDF will be written.
+        QString bookFirstPage;
     };
 
     explicit PagePreviewer(QObject *parent = nullptr);
@@ -41,6 +46,9 @@ signals:
 private:
     void start(const Request &request);
     void finished();
+    // Whether the ComicInfo.xml of the archive of `firstPage` says right to left; each archive
+    // is read once (a solid one is decompressed up to the file). Called on the worker.
+    bool readsRightToLeft(const QString &firstPage);
 
     QFutureWatcher<PicturePreview> watcher;
     Request running;
@@ -48,6 +56,8 @@ private:
     bool runningWanted = false;
     // From start() until finished() has heard of it.
     bool busy = false;
+    QMutex directionsLock;
+    QHash<QString, bool> directions;
 };
 
 #endif

@@ -70,6 +70,8 @@ void MainWindow::showCurrentPages()
         pages += pagesOf(pageSourceOf(other), treatments);
     }
     request.bookPages = pages;
+    if (settings.comicMetadata)
+        request.bookFirstPage = pageSourceOf(tree->topLevelItem(0)).path;
     pagePreviewer->request(request);
 }
 

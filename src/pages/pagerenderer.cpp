@@ -24,12 +24,18 @@ QList<PreparedPage> preparePages(
 {
     // The picture is measured and cut in its own orientation; the quarter turn comes last.
     const QSize box = turned(display, source.turn);
-    const bool mayBeSplit
-        = treatments.splitSpreads != SpreadSplit::Off && source.turn == Turn::None;
+    const SpreadSplit spreads
+        = source.turn == Turn::None ? treatments.splitSpreads : SpreadSplit::Off;
+    const bool mayBeHalved = spreads == SpreadSplit::LeftToRight
+        || spreads == SpreadSplit::RightToLeft || spreads == SpreadSplit::Both;
+    const bool mayBeTurned = spreads == SpreadSplit::Rotate || spreads == SpreadSplit::Both;
     // Decoded large enough for the largest page it can give: a half of a spread is fitted as a
-    // whole page. A trimmed part is at most a fifth smaller each way: a reduced JPEG is a fifth
-    // larger than the fitted size already; a PDF page, drawn at the fitted size, is drawn larger.
-    const QSize loadBox = mayBeSplit ? QSize(2 * box.width(), box.height()) : box;
+    // whole page, a turned spread to the display on its side. A trimmed part is at most a fifth
+    // smaller each way: a reduced JPEG is a fifth larger than the fitted size already; a PDF
+    // page, drawn at the fitted size, is drawn larger.
+    QSize loadBox = mayBeHalved ? QSize(2 * box.width(), box.height()) : box;
+    if (mayBeTurned)
+        loadBox = loadBox.expandedTo(display.transposed());
     const double drawMargin = treatments.trimMargins ? 1.25 : 1.0;
     QSize fullSize;
     // Held until the picture is fitted: the full-size pixels and their copies are gone then.
@@ -40,30 +46,47 @@ QList<PreparedPage> preparePages(
     if (image.isNull())
         return { PreparedPage() };
 
+    // Each page: a part of the picture and the turn it is given.
+    struct Part
+    {
+        QRect area;
+        Turn turn;
+    };
     const QRect area = treatments.trimMargins ? trimmedArea(image) : image.rect();
-    QList<QRect> parts = { area };
-    if (mayBeSplit && pagesOfPicture(fullSize, source.turn, treatments) == 2) {
-        parts = spreadHalves(area.size(), treatments.splitSpreads);
-        for (QRect &half : parts)
-            half.translate(area.topLeft());
+    QList<Part> parts = { { area, source.turn } };
+    if (spreads != SpreadSplit::Off && isSplitSpread(fullSize, source.turn)) {
+        parts.clear();
+        // On a display wider than tall a spread fills the page as it stands: turned, it would
+        // only be smaller.
+        if (mayBeTurned)
+            parts.append(
+                { area, display.width() > display.height() ? Turn::None : spreadTurn(treatments) });
+        if (mayBeHalved) {
+            const SpreadSplit order = spreads != SpreadSplit::Both ? spreads
+                : treatments.rightToLeft                           ? SpreadSplit::RightToLeft
+                                                                   : SpreadSplit::LeftToRight;
+            for (QRect half : spreadHalves(area.size(), order))
+                parts.append({ half.translated(area.topLeft()), Turn::None });
+        }
     }
 
     QList<PreparedPage> pages;
-    for (const QRect &part : std::as_const(parts)) {
+    for (const Part &part : std::as_const(parts)) {
         // Fitted from the full size, so that the page does not depend on how it was decoded.
-        const QSize partFullSize = part == image.rect()
+        const QSize partFullSize = part.area == image.rect()
             ? fullSize
-            : QSize(qRound(double(part.width()) * fullSize.width() / image.width()),
-                qRound(double(part.height()) * fullSize.height() / image.height()));
-        const QSize fitted = fittedSize(partFullSize, box, treatments.enlarge);
+            : QSize(qRound(double(part.area.width()) * fullSize.width() / image.width()),
+                qRound(double(part.area.height()) * fullSize.height() / image.height()));
+        const QSize fitted
+            = fittedSize(partFullSize, turned(display, part.turn), treatments.enlarge);
         PreparedPage page;
         page.readable = true;
         page.cutShort = cutShort;
         // One smooth scale; the quarter turn after it is an exact copy of fewer pixels.
-        page.image = (part == image.rect() ? image : image.copy(part))
+        page.image = (part.area == image.rect() ? image : image.copy(part.area))
                          .scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        if (source.turn != Turn::None) {
-            const qreal degrees = source.turn == Turn::Left ? -90.0 : 90.0;
+        if (part.turn != Turn::None) {
+            const qreal degrees = part.turn == Turn::Left ? -90.0 : 90.0;
             page.image = page.image.transformed(QTransform().rotate(degrees));
         }
         page.position = pagePlacement(display, page.image.size());
@@ -75,7 +98,7 @@ QList<PreparedPage> preparePages(
 int pagesOf(const PageSource &source, const PageTreatments &treatments)
 {
     // Every picture makes one page unless spreads are split: no header needs reading then.
-    if (treatments.splitSpreads == SpreadSplit::Off)
+    if (!pageCountDependsOnSize(treatments))
         return 1;
     const QSize size = source.size.isValid() ? source.size : imageSize(source.path);
     return pagesOfPicture(size, source.turn, treatments);
@@ -91,7 +114,7 @@ int pagesOf(const QList<PageSource> &sources, const PageTreatments &treatments)
 
 QList<PageSource> withSizesForCounting(QList<PageSource> sources, const PageTreatments &treatments)
 {
-    if (treatments.splitSpreads == SpreadSplit::Off)
+    if (!pageCountDependsOnSize(treatments))
         return sources;
     for (PageSource &source : sources) {
         if (!source.size.isValid())

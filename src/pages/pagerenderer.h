@@ -36,7 +36,8 @@ struct PreparedPage
 PreparedPage preparePage(const PageSource &source, const QSize &display);
 
 // The pages one picture gives with `treatments`, in reading order: its margins trimmed, a spread
-// split into its halves, each turned and fitted (enlarged only when asked). The pixels are as
+// split into its halves or turned (or both, the turned spread first: see SpreadSplit), each
+// turned and fitted (enlarged only when asked). The pixels are as
 // decoded: gray, colour and tone are the encoder's business. A file that could not be read gives
 // one blank page. With the default treatments this is preparePage(). Thread-safe.
 QList<PreparedPage> preparePages(

@@ -95,29 +95,63 @@ QString spreadSplitToText(SpreadSplit split)
         return QStringLiteral("ltr");
     case SpreadSplit::RightToLeft:
         return QStringLiteral("rtl");
-    default:
-        return QStringLiteral("off");
+    case SpreadSplit::Rotate:
+        return QStringLiteral("rotate");
+    case SpreadSplit::Both:
+        return QStringLiteral("both");
+    case SpreadSplit::Off:
+        break;
     }
+    return QStringLiteral("off");
 }
 
 SpreadSplit spreadSplitFromText(const QString &text, bool *ok)
 {
+    for (const SpreadSplit split : { SpreadSplit::Off, SpreadSplit::LeftToRight,
+             SpreadSplit::RightToLeft, SpreadSplit::Rotate, SpreadSplit::Both }) {
+        if (text == spreadSplitToText(split)) {
+            if (ok)
+                *ok = true;
+            return split;
+        }
+    }
     if (ok)
-        *ok = true;
-    if (text == QLatin1String("ltr"))
-        return SpreadSplit::LeftToRight;
-    if (text == QLatin1String("rtl"))
-        return SpreadSplit::RightToLeft;
-    if (ok && text != QLatin1String("off"))
         *ok = false;
     return SpreadSplit::Off;
+}
+
+QString pageBorderToText(PageBorder border)
+{
+    switch (border) {
+    case PageBorder::Black:
+        return QStringLiteral("black");
+    case PageBorder::Auto:
+        return QStringLiteral("auto");
+    case PageBorder::White:
+        break;
+    }
+    return QStringLiteral("white");
+}
+
+PageBorder pageBorderFromText(const QString &text, bool *ok)
+{
+    for (const PageBorder border : { PageBorder::White, PageBorder::Black, PageBorder::Auto }) {
+        if (text == pageBorderToText(border)) {
+            if (ok)
+                *ok = true;
+            return border;
+        }
+    }
+    if (ok)
+        *ok = false;
+    return PageBorder::White;
 }
 
 bool PageTreatments::operator==(const PageTreatments &other) const
 {
     return splitSpreads == other.splitSpreads && trimMargins == other.trimMargins
         && autoContrast == other.autoContrast && gamma == other.gamma && colour == other.colour
-        && rightToLeft == other.rightToLeft && enlarge == other.enlarge;
+        && rightToLeft == other.rightToLeft && enlarge == other.enlarge && border == other.border;
 }
 
 bool isSplitSpread(const QSize &size, Turn turn)
@@ -127,7 +161,30 @@ bool isSplitSpread(const QSize &size, Turn turn)
 
 int pagesOfPicture(const QSize &size, Turn turn, const PageTreatments &treatments)
 {
-    return treatments.splitSpreads != SpreadSplit::Off && isSplitSpread(size, turn) ? 2 : 1;
+    if (!isSplitSpread(size, turn))
+        return 1;
+    switch (treatments.splitSpreads) {
+    case SpreadSplit::LeftToRight:
+    case SpreadSplit::RightToLeft:
+        return 2;
+    case SpreadSplit::Both:
+        return 3;
+    case SpreadSplit::Off:
+    case SpreadSplit::Rotate:
+        break;
+    }
+    return 1;
+}
+
+bool pageCountDependsOnSize(const PageTreatments &treatments)
+{
+    return treatments.splitSpreads != SpreadSplit::Off
+        && treatments.splitSpreads != SpreadSplit::Rotate;
+}
+
+Turn spreadTurn(const PageTreatments &treatments)
+{
+    return treatments.rightToLeft ? Turn::Left : Turn::Right;
 }
 
 QList<QRect> spreadHalves(const QSize &size, SpreadSplit order)
@@ -233,9 +290,10 @@ ToneCurve toneCurve(const GrayHistogram &histogram, bool stretch, double gamma)
         seen = histogram[255];
         while (high > 0 && seen <= clipped)
             seen += histogram[--high];
-        if (low <= spanSlack)
+        // Only ink is made black and only paper white (see the header).
+        if (low <= spanSlack || low > nearBlack)
             low = 0;
-        if (high >= 255 - spanSlack)
+        if (high >= 255 - spanSlack || high < nearWhite)
             high = 255;
         if (high - low < flatSpan) {
             low = 0;
@@ -259,6 +317,38 @@ bool isIdentity(const ToneCurve &curve)
             return false;
     }
     return true;
+}
+
+bool hasDarkEdges(const QImage &image)
+{
+    if (image.isNull())
+        return false;
+    const QImage gray = grayForAnalysis(image);
+    const int width = gray.width();
+    const int height = gray.height();
+    // A band rather than the outermost line: a scan's or a JPEG's last row is often a line of
+    // its own (a scanner's edge, ringing), which should not decide the page's colour.
+    const int bandX = qMax(1, width / 100);
+    const int bandY = qMax(1, height / 100);
+    qint64 dark = 0;
+    qint64 total = 0;
+    for (int y = 0; y < height; ++y) {
+        const uchar *line = gray.constScanLine(y);
+        const bool wholeRow = y < bandY || y >= height - bandY;
+        for (int x = 0; x < width; ++x) {
+            if (!wholeRow && x == bandX && width - bandX > x)
+                x = width - bandX;
+            ++total;
+            if (line[x] <= nearBlack)
+                ++dark;
+        }
+    }
+    return 2 * dark >= total;
+}
+
+bool blackBorder(PageBorder border, const QImage &image)
+{
+    return border == PageBorder::Black || (border == PageBorder::Auto && hasDarkEdges(image));
 }
 
 void applyToneCurve(QImage &image, const ToneCurve &curve)

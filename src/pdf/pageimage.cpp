@@ -134,7 +134,7 @@ QImage pageImage(const EncodedPage &page, const QSize &display)
                                                   : QImage::Format_Grayscale8);
     if (whole.isNull())
         return whole;
-    whole.fill(Qt::white);
+    whole.fill(page.blackBorder ? Qt::black : Qt::white);
     if (picture.isNull())
         return whole;
     // Copied row by row: a painter would blend and could shift the picture by a fraction.

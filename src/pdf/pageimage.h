@@ -19,7 +19,8 @@
 // page or data that do not decode.
 QImage decodedPicture(const EncodedPage &page);
 
-// The whole page of a display of `display` pixels: white, with the picture at its place.
+// The whole page of a display of `display` pixels: white (black for a black border), with the
+// picture at its place.
 // Format_Grayscale8, or Format_RGB888 for a colour picture.
 QImage pageImage(const EncodedPage &page, const QSize &display);
 

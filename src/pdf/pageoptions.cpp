@@ -28,3 +28,12 @@ PageEncoding pageEncodingFromText(const QString &text, bool *ok)
         *ok = false;
     return PageEncoding::Lossless;
 }
+
+PageOptions readingRightToLeft(PageOptions options)
+{
+    PageTreatments &pages = options.treatments;
+    pages.rightToLeft = true;
+    if (pages.splitSpreads == SpreadSplit::LeftToRight)
+        pages.splitSpreads = SpreadSplit::RightToLeft;
+    return options;
+}

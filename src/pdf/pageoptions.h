@@ -32,4 +32,9 @@ struct PageOptions
     PageTreatments treatments;
 };
 
+// The options of a book read right to left: the PDF says so to its viewers, and a split of its
+// spreads in the other order (ltr) becomes rtl; a turned spread and Both follow `rightToLeft` by
+// themselves.
+PageOptions readingRightToLeft(PageOptions options);
+
 #endif

@@ -227,8 +227,12 @@ PdfStream::PageLayout PdfStream::layOut(const EncodedPage &page, int firstObject
         // the bottom.
         const int bottom = display.height() - page.position.y() - page.pixels.height();
         auto points = [this](double pixels) { return number(pixels * pointsPerPixel, 6); };
-        const QByteArray content = "q " + points(page.pixels.width() - 2 * pictureInset) + " 0 0 "
-            + points(page.pixels.height() - 2 * pictureInset) + ' '
+        // A black border is the whole page filled before the picture is drawn over it.
+        const QByteArray fill = page.blackBorder ? "0 g " + points(-1) + ' ' + points(-1) + ' '
+                + points(display.width() + 2) + ' ' + points(display.height() + 2) + " re f\n"
+                                                 : QByteArray();
+        const QByteArray content = fill + "q " + points(page.pixels.width() - 2 * pictureInset)
+            + " 0 0 " + points(page.pixels.height() - 2 * pictureInset) + ' '
             + points(page.position.x() + pictureInset) + ' ' + points(bottom + pictureInset)
             + " cm /Im0 Do Q\n";
         contentObject = object++;

@@ -34,6 +34,8 @@ struct EncodedPage
     int bitsPerComponent = 8;
     Filter filter = Filter::Flate;
     bool pngPredictor = false;
+    // The page around the picture is black, not white paper.
+    bool blackBorder = false;
 
     bool isBlank() const
     {

@@ -7,6 +7,7 @@
 #include "pdf/pdfstream.h"
 #include "pdf/picturepages.h"
 #include "pictures/archivesession.h"
+#include "pictures/comicinfo.h"
 #include "pictures/pdfreading.h"
 #include "pictures/picturesource.h"
 
@@ -103,8 +104,10 @@ QByteArray catalogEntriesFor(const PageOptions &options)
 class PdfWriter::PictureQueue
 {
 public:
-    PictureQueue(const QList<PdfBook> &books, const QSize &display, const PageOptions &options,
-        int threadCount, const std::atomic_bool &cancelRequested) :
+    // `options`: those of each book.
+    PictureQueue(const QList<PdfBook> &books, const QSize &display,
+        const QList<PageOptions> &options, int threadCount,
+        const std::atomic_bool &cancelRequested) :
         books(books),
         display(display),
         options(options),
@@ -151,15 +154,16 @@ public:
                 continue;
             }
             const PageSource source = books.at(picture.book).pages.at(picture.index);
+            const PageOptions &bookOptions = options.at(picture.book);
             if (serial) {
                 inFlight.push_back(
-                    QtFuture::makeReadyFuture(makePicturePages(source, display, options)));
+                    QtFuture::makeReadyFuture(makePicturePages(source, display, bookOptions)));
                 continue;
             }
-            inFlight.push_back(QtConcurrent::run(&pool, [this, source] {
+            inFlight.push_back(QtConcurrent::run(&pool, [this, source, bookOptions] {
                 if (cancelRequested || abandoned)
                     return PicturePages();
-                return makePicturePages(source, display, options);
+                return makePicturePages(source, display, bookOptions);
             }));
         }
     }
@@ -182,7 +186,7 @@ private:
 
     const QList<PdfBook> &books;
     const QSize display;
-    const PageOptions options;
+    const QList<PageOptions> options;
     const std::atomic_bool &cancelRequested;
     std::atomic_bool abandoned { false };
     QList<Picture> pictures;
@@ -248,6 +252,11 @@ void PdfWriter::setSourceBookmarks(bool keep)
     sourceBookmarks = keep;
 }
 
+void PdfWriter::setComicMetadata(const ComicMetadataUse &use)
+{
+    comicMetadata = use;
+}
+
 QStringList PdfWriter::writtenFiles() const
 {
     return reports.isEmpty() ? QStringList() : reports.constFirst().files;
@@ -270,7 +279,7 @@ PdfWriter::Result PdfWriter::write(const QList<PageSource> &pages, const Display
     faults.clear();
     error.clear();
     const QList<BookReport> written
-        = writeBooks({ { pages, targetPath, documentTitle } }, display, options);
+        = writeBooks({ { pages, targetPath, documentTitle, QString() } }, display, options);
     if (written.isEmpty())
         return Result::Failed;
     unreadable = written.constFirst().unreadable;
@@ -298,15 +307,26 @@ QList<PdfWriter::BookReport> PdfWriter::writeBooks(
 
     // Whether a picture makes two pages follows from its size: the total is known at the start.
     QList<PdfBook> books = givenBooks;
+    QList<PageOptions> bookOptions;
     PageCount count { 0, 0 };
     for (PdfBook &book : books) {
+        bookOptions.append(options);
+        if (comicMetadata.enabled) {
+            const ComicInfo info = bookComicInfo(pathsOf(book.pages));
+            if (comicMetadata.title && !info.bookTitle().isEmpty())
+                book.title = info.bookTitle();
+            if (comicMetadata.author && !info.writer.isEmpty())
+                book.author = info.writer;
+            if (comicMetadata.direction && info.rightToLeft)
+                bookOptions.back() = readingRightToLeft(options);
+        }
         book.pages = withSizesForCounting(book.pages, options.treatments);
         count.total += pagesOf(book.pages, options.treatments);
     }
     // One pool and one queue of pictures for all books: the workers go on to the next book's
     // pictures while the last pages of one are written and its file is put in place.
     PictureQueue pictures(
-        books, QSize(display.width, display.height), options, threadCount, cancelRequested);
+        books, QSize(display.width, display.height), bookOptions, threadCount, cancelRequested);
     bool cancelled = false;
     // Memory the writer cannot get ends the run; the workers' own shortage only costs a page.
     bool outOfMemory = false;
@@ -315,8 +335,8 @@ QList<PdfWriter::BookReport> PdfWriter::writeBooks(
         pictures.prepareMore();
         for (; bookIndex < books.size(); ++bookIndex) {
             BookReport report;
-            if (!writeBook(
-                    books.at(bookIndex), bookIndex, display, options, pictures, count, report)) {
+            if (!writeBook(books.at(bookIndex), bookIndex, display, bookOptions.at(bookIndex),
+                    pictures, count, report)) {
                 cancelled = true;
                 break;
             }
@@ -352,8 +372,8 @@ bool PdfWriter::writeBook(const PdfBook &book, qsizetype bookIndex, const Displa
     if (!refusal.isEmpty())
         cannotWrite(refusal);
     BookOutput output(target, QSize(display.width, display.height), display.dpi,
-        documentInfo(book.target, book.title, documentAuthor), catalogEntriesFor(options),
-        bookOutline(pathsOf(book.pages), sourceBookmarks), maxFileSize);
+        documentInfo(book.target, book.title, book.author.isEmpty() ? documentAuthor : book.author),
+        catalogEntriesFor(options), bookOutline(pathsOf(book.pages), sourceBookmarks), maxFileSize);
     if (report.result == Result::Written && !output.begin())
         cannotWrite(output.errorString());
     if (report.result == Result::Failed) {

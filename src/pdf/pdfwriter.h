@@ -32,6 +32,19 @@ public:
         QString target;
         // The document's title; empty: the target's name.
         QString title;
+        // The document's author; empty: the writer's (setAuthor()).
+        QString author;
+    };
+    // What a comic archive's ComicInfo.xml gives the book whose pages come from it (see
+    // bookComicInfo(), pictures/comicinfo.h), each where the caller was given none: its title,
+    // its author, and a right-to-left direction, which the PDF's viewer preferences say and a
+    // split of spreads follows (ltr becomes rtl; a turned spread and Both follow by themselves).
+    struct ComicMetadataUse
+    {
+        bool enabled = false;
+        bool title = true;
+        bool author = true;
+        bool direction = true;
     };
     struct BookReport
     {
@@ -67,6 +80,8 @@ public:
     void setMaxFileSize(qint64 bytes);
     // The bookmarks of PDFs that pages come from become bookmarks of the book; off by default.
     void setSourceBookmarks(bool keep);
+    // Books take what their ComicInfo.xml gives; off by default.
+    void setComicMetadata(const ComicMetadataUse &use);
 
     // Writes the books one after another with one set of workers, which go on to the next
     // book's pictures while one book is finished. A book that cannot be written does not stop
@@ -115,6 +130,7 @@ private:
     QString documentAuthor;
     qint64 maxFileSize = 0;
     bool sourceBookmarks = false;
+    ComicMetadataUse comicMetadata;
     QList<BookReport> reports;
     std::atomic_bool cancelRequested { false };
     QStringList unreadable;

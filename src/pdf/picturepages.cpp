@@ -103,8 +103,10 @@ EncodedPage untouchedJpeg(const PageSource &source, const QSize &display)
 // True when the treatments may change a picture's pixels or split it.
 bool changesPixels(const PageTreatments &treatments)
 {
+    // An automatic border is chosen from the pixels, which must be decoded for it.
     return treatments.splitSpreads != SpreadSplit::Off || treatments.trimMargins
-        || treatments.autoContrast || treatments.gamma != 1.0 || !treatments.enlarge;
+        || treatments.autoContrast || treatments.gamma != 1.0 || !treatments.enlarge
+        || treatments.border == PageBorder::Auto;
 }
 
 // The page's pixels as stored: gray unless colour is kept, then the tone curve of its own levels.
@@ -126,6 +128,7 @@ PicturePages preparedPages(
         if (!asItIs.isBlank()) {
             result.readable = true;
             result.pages.append(asItIs);
+            result.pages.back().blackBorder = options.treatments.border == PageBorder::Black;
             return result;
         }
     }
@@ -145,6 +148,8 @@ PicturePages preparedPages(
             result.pages.append(EncodedPage());
         } else {
             result.pages.append(encodePage(pixels, page.position, options));
+            // Chosen from the pixels as stored, after the tone curve: as the reader sees them.
+            result.pages.back().blackBorder = blackBorder(options.treatments.border, pixels);
         }
     }
     return result;

@@ -264,6 +264,37 @@ ArchiveListing listArchive(const QString &archivePath, const std::function<bool(
     return listing;
 }
 
+QByteArray readNamedArchiveEntry(
+    const QString &archivePath, const QString &fileName, qint64 maxBytes)
+{
+    const ArchivePtr handle = openArchive(archivePath);
+    if (!handle)
+        return QByteArray();
+    archive *a = handle.get();
+    archive_entry *entry = nullptr;
+    for (int entries = 0; entries < maxArchiveEntries; ++entries) {
+        if (archive_read_next_header(a, &entry) < ARCHIVE_WARN)
+            return QByteArray();
+        if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_is_encrypted(entry))
+            continue;
+        const QByteArray name = entryName(entry);
+        if (baseName(name).compare(fileName, Qt::CaseInsensitive) != 0 || isUnsafeName(name))
+            continue;
+        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > maxBytes)
+            return QByteArray();
+        QByteArray bytes;
+        bool ended = false;
+        // One byte more than allowed tells an entry that is too large from one that fits.
+        const ArchiveProblem problem
+            = EntryReader(a, QFileInfo(archivePath).size())
+                  .readUpTo(bytes, qMin(maxBytes, maxMemberBytes) + 1, &ended);
+        if (problem != ArchiveProblem::None || bytes.size() > maxBytes)
+            return QByteArray();
+        return bytes;
+    }
+    return QByteArray();
+}
+
 ArchiveCursor::ArchiveCursor(const QString &archivePath) :
     handle(openArchive(archivePath).release()), archiveSize(QFileInfo(archivePath).size())
 { }

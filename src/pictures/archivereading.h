@@ -74,6 +74,13 @@ ArchiveListing listArchive(const QString &archivePath, const std::function<bool(
 QByteArray readArchiveMember(
     const QString &archivePath, const QByteArray &member, ArchiveProblem *problem = nullptr);
 
+// The bytes of the first entry whose file name (in any folder, in any letter case) is
+// `fileName`, such as "ComicInfo.xml", read in one pass; empty when there is none, when it holds
+// more than `maxBytes`, or when the archive cannot be read. Reaching it in a solid archive costs
+// the decompression of the entries before it.
+QByteArray readNamedArchiveEntry(
+    const QString &archivePath, const QString &fileName, qint64 maxBytes);
+
 struct archive;
 
 // An archive open for reading its entries in the order they are stored.

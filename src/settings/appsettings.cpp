@@ -155,11 +155,13 @@ AppSettings loadSettings(const QString &iniPath, QList<NotANumber> *notNumbers)
     pages.colour = ini.value(QStringLiteral("Colour"), false).toBool();
     pages.rightToLeft = ini.value(QStringLiteral("RightToLeft"), false).toBool();
     pages.enlarge = ini.value(QStringLiteral("Enlarge"), true).toBool();
+    pages.border = pageBorderFromText(ini.value(QStringLiteral("PageBorder"), "white").toString());
     settings.author = ini.value(QStringLiteral("Author")).toString();
     settings.maxFileSize = ini.value(QStringLiteral("MaxFileSize"), 0).toLongLong();
     if (settings.maxFileSize < 0 || settings.maxFileSize > largestSizeLimit)
         settings.maxFileSize = AppSettings().maxFileSize;
     settings.sourceBookmarks = ini.value(QStringLiteral("SourceBookmarks"), false).toBool();
+    settings.comicMetadata = ini.value(QStringLiteral("ComicMetadata"), false).toBool();
     settings.previewShows
         = previewShowsFromText(ini.value(QStringLiteral("PreviewShows")).toString());
     settings.columnWidths = numbersOf(ini.value(QStringLiteral("ColumnWidths")));
@@ -204,9 +206,12 @@ bool saveSettings(const AppSettings &settings, const QString &iniPath, QString *
     setUnlessDefault(ini, "Colour", pages.colour, defaultPages.colour);
     setUnlessDefault(ini, "RightToLeft", pages.rightToLeft, defaultPages.rightToLeft);
     setUnlessDefault(ini, "Enlarge", pages.enlarge, defaultPages.enlarge);
+    setUnlessDefault(
+        ini, "PageBorder", pageBorderToText(pages.border), pageBorderToText(defaultPages.border));
     setUnlessDefault(ini, "Author", settings.author, defaults.author);
     setUnlessDefault(ini, "MaxFileSize", settings.maxFileSize, defaults.maxFileSize);
     setUnlessDefault(ini, "SourceBookmarks", settings.sourceBookmarks, defaults.sourceBookmarks);
+    setUnlessDefault(ini, "ComicMetadata", settings.comicMetadata, defaults.comicMetadata);
     setUnlessDefault(ini, "PreviewShows", previewShowsToText(settings.previewShows),
         previewShowsToText(defaults.previewShows));
     setUnlessDefault(ini, "ColumnWidths", textsOf(settings.columnWidths), QStringList());

@@ -42,6 +42,9 @@ struct AppSettings
     qint64 maxFileSize = 0;
     // The bookmarks of source PDFs become the book's ("SourceBookmarks").
     bool sourceBookmarks = false;
+    // A comic archive's ComicInfo.xml gives its book's title, author and direction
+    // ("ComicMetadata").
+    bool comicMetadata = false;
     // What the preview shows ("PreviewShows").
     PreviewShows previewShows = PreviewShows::Picture;
     // The widths of the list's columns as the user left them ("ColumnWidths"), but the last,

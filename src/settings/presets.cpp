@@ -10,35 +10,82 @@
 
 QMap<QString, Preset> builtInPresets()
 {
-    // The screens of the readers in common use (makers' published pixel counts and densities),
-    // next to the reader the application was first written for.
+    // The screens of the readers in common use, each with where its figures come from: the
+    // maker's specification where it states pixels and density. Amazon states the density
+    // (ppi) and the diagonal of its Kindles but not their pixels; theirs are the pixel counts of
+    // the panel of that diagonal at that density, as other makers state them for the same panel.
+    // Readers that share a screen share a preset where one name covers them (the entry says
+    // which); the status bar joins the names of presets alike.
     static const struct
     {
         const char *name;
         Preset preset;
+        const char *source;
     } table[] = {
-        { "iRex iLiad 8\"", { 157.52, 935, 768 } },
-        { "iRex iLiad 8\" Fullscreen", { 157.52, 1024, 768 } },
-        { "Amazon Kindle 6\"", { 300, 1448, 1072 } },
-        { "Amazon Kindle Paperwhite 6.8\"", { 300, 1648, 1236 } },
-        { "Amazon Kindle Paperwhite 7\"", { 300, 1696, 1272 } },
-        { "Amazon Kindle Scribe 10.2\"", { 300, 2480, 1860 } },
-        { "Amazon Kindle Scribe (2025) 11\"", { 300, 2648, 1986 } },
-        { "Kobo Clara 6\"", { 300, 1448, 1072 } },
-        { "Kobo Libra 7\"", { 300, 1680, 1264 } },
-        { "Kobo Sage 8\"", { 300, 1920, 1440 } },
-        { "Kobo Elipsa 10.3\"", { 227, 1872, 1404 } },
-        { "PocketBook InkPad 7.8\"", { 300, 1872, 1404 } },
-        { "PocketBook Verse 6\"", { 212, 1024, 758 } },
-        { "reMarkable 2 10.3\"", { 226, 1872, 1404 } },
-        // Colour e-ink (Kaleido, Gallery): choosing one of these keeps pages in colour.
-        { "Amazon Kindle Colorsoft 7\"", { 300, 1696, 1272, true } },
-        { "Amazon Kindle Scribe Colorsoft 11\"", { 300, 2648, 1986, true } },
-        { "Kobo Clara Colour 6\"", { 300, 1448, 1072, true } },
-        { "Kobo Libra Colour 7\"", { 300, 1680, 1264, true } },
-        { "PocketBook InkPad Color 3 7.8\"", { 300, 1872, 1404, true } },
-        { "reMarkable Paper Pro 11.8\"", { 229, 2160, 1620, true } },
-        { "reMarkable Paper Pro Move 7.3\"", { 264, 1696, 954, true } },
+        { "iRex iLiad 8\"", { 157.52, 935, 768 },
+            "the reader the application was first written for: its 768 x 1024 screen less the "
+            "toolbar" },
+        { "iRex iLiad 8\" Fullscreen", { 157.52, 1024, 768 }, "the same screen, whole" },
+        { "Amazon Kindle 6\"", { 300, 1448, 1072 },
+            "Amazon: the basic Kindle of 2022 and of 2024, 6\", 300 ppi; pixels of the 6\" "
+            "300 ppi panel" },
+        { "Amazon Kindle Paperwhite 6.8\"", { 300, 1648, 1236 },
+            "Amazon: Paperwhite 5 (2021) and its Signature Edition, 6.8\", 300 ppi; pixels of "
+            "the 6.8\" 300 ppi panel" },
+        { "Amazon Kindle Paperwhite 7\"", { 300, 1696, 1272 },
+            "Amazon: Paperwhite 6 (2024), 7\", 300 ppi; pixels as first entered here, not "
+            "stated by Amazon" },
+        { "Amazon Kindle Oasis 7\"", { 300, 1680, 1264 },
+            "Amazon: Oasis 2 (2017) and Oasis 3 (2019), 7\", 300 ppi; pixels of the 7\" 300 ppi "
+            "panel" },
+        { "Amazon Kindle Scribe 10.2\"", { 300, 2480, 1860 },
+            "Amazon: Kindle Scribe (2022, 2024), 10.2\", 300 ppi; pixels of the 10.2\" 300 ppi "
+            "panel" },
+        { "Amazon Kindle Scribe (2025) 11\"", { 300, 2648, 1986 },
+            "Amazon: Kindle Scribe of 2025, 11\", 300 ppi; pixels as first entered here, not "
+            "stated by Amazon" },
+        { "Kobo Clara 6\"", { 300, 1448, 1072 },
+            "Kobo: Clara HD, Clara 2E and Clara BW, 1072 x 1448, 300 ppi" },
+        { "Kobo Libra 7\"", { 300, 1680, 1264 },
+            "Kobo: Libra H2O and Libra 2, 1264 x 1680, 300 ppi" },
+        { "Kobo Sage 8\"", { 300, 1920, 1440 }, "Kobo: Sage, 1440 x 1920, 300 ppi" },
+        { "Kobo Forma 8\"", { 300, 1920, 1440 }, "Kobo: Forma, 1440 x 1920, 300 ppi" },
+        { "Kobo Aura One 7.8\"", { 300, 1872, 1404 }, "Kobo: Aura ONE, 1404 x 1872, 300 ppi" },
+        { "Kobo Elipsa 10.3\"", { 227, 1872, 1404 },
+            "Kobo: Elipsa and Elipsa 2E, 1404 x 1872, 227 ppi" },
+        { "PocketBook InkPad 7.8\"", { 300, 1872, 1404 },
+            "PocketBook: InkPad 3, InkPad 3 Pro and InkPad 4, 1404 x 1872, 300 ppi" },
+        { "PocketBook Verse 6\"", { 212, 1024, 758 }, "PocketBook: Verse, 758 x 1024, 212 ppi" },
+        { "PocketBook Verse Pro 6\"", { 300, 1448, 1072 },
+            "PocketBook: Verse Pro, 1072 x 1448, 300 ppi" },
+        { "PocketBook Era 7\"", { 300, 1680, 1264 }, "PocketBook: Era, 1264 x 1680, 300 ppi" },
+        { "reMarkable 1 10.3\"", { 226, 1872, 1404 }, "reMarkable: 1404 x 1872, 226 dpi" },
+        { "reMarkable 2 10.3\"", { 226, 1872, 1404 }, "reMarkable: 1404 x 1872, 226 dpi" },
+        { "Boox Note Air 10.3\"", { 227, 1872, 1404 },
+            "Onyx: Note Air 2 and Note Air 3, 1404 x 1872, 227 ppi" },
+        { "Boox Tab Ultra 10.3\"", { 227, 1872, 1404 }, "Onyx: Tab Ultra, 1404 x 1872, 227 ppi" },
+        { "Boox Page 7\"", { 300, 1680, 1264 }, "Onyx: Page, 1264 x 1680, 300 ppi" },
+        { "Boox Palma 6.13\"", { 300, 1648, 824 }, "Onyx: Palma, 824 x 1648, 300 ppi" },
+        { "Tolino Vision 6 7\"", { 300, 1680, 1264 }, "Tolino: Vision 6, 1264 x 1680, 300 ppi" },
+        { "Tolino Epos 3 8\"", { 300, 1920, 1440 }, "Tolino: Epos 3, 1440 x 1920, 300 ppi" },
+        // Colour e-ink (Kaleido, Gallery): choosing one of these keeps pages in colour. Where a
+        // maker states two densities, the first is the black-and-white one, which the pixels
+        // have; the colour filter shows colour at half of it.
+        { "Amazon Kindle Colorsoft 7\"", { 300, 1696, 1272, true },
+            "Amazon: Colorsoft (2024), 7\", 300 ppi; pixels as the Paperwhite 7\", not stated "
+            "by Amazon" },
+        { "Amazon Kindle Scribe Colorsoft 11\"", { 300, 2648, 1986, true },
+            "Amazon: Scribe Colorsoft (2025), 11\", 300 ppi; pixels as the Scribe of 2025" },
+        { "Kobo Clara Colour 6\"", { 300, 1448, 1072, true },
+            "Kobo: Clara Colour, 1072 x 1448, 300 ppi (colour 150 ppi)" },
+        { "Kobo Libra Colour 7\"", { 300, 1680, 1264, true },
+            "Kobo: Libra Colour, 1264 x 1680, 300 ppi (colour 150 ppi)" },
+        { "PocketBook InkPad Color 3 7.8\"", { 300, 1872, 1404, true },
+            "PocketBook: InkPad Color 3, 1404 x 1872, 300 ppi (colour 150 ppi)" },
+        { "reMarkable Paper Pro 11.8\"", { 229, 2160, 1620, true },
+            "reMarkable: Paper Pro, 1620 x 2160, 229 ppi" },
+        { "reMarkable Paper Pro Move 7.3\"", { 264, 1696, 954, true },
+            "reMarkable: Paper Pro Move, 954 x 1696, 264 ppi" },
     };
 
     QMap<QString, Preset> presets;
@@ -63,14 +110,23 @@ QString displayDescription(int width, int height, double dpi, bool colour)
         if (preset.colour == colour)
             sameColour << it.key();
     }
-    const QStringList &named = sameColour.isEmpty() ? sameScreen : sameColour;
+    QStringList named = sameColour.isEmpty() ? sameScreen : sameColour;
+    // Many readers share the common screens: of more than two, one is named and the rest
+    // counted, so that the status bar does not widen the window.
+    constexpr qsizetype mostNamed = 2;
+    QString more;
+    if (named.size() > mostNamed) {
+        more = QCoreApplication::translate(
+            "Presets", " and %n more", nullptr, int(named.size() - 1));
+        named = named.first(1);
+    }
     if (named.isEmpty())
         return QCoreApplication::translate("Presets", "Display %1×%2 at %3 dpi")
             .arg(width)
             .arg(height)
             .arg(dpiText);
     return QCoreApplication::translate("Presets", "%1 · %2×%3 · %4 dpi")
-        .arg(named.join(QStringLiteral(" / ")))
+        .arg(named.join(QStringLiteral(" / ")) + more)
         .arg(width)
         .arg(height)
         .arg(dpiText);

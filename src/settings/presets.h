@@ -20,8 +20,8 @@ QMap<QString, Preset> builtInPresets();
 
 // The display a book is made for, as the window names it: the built-in readers whose screen the
 // display is ("Kobo Libra 7\" · 1264×1680 · 300 dpi"; a reader whose colour matches `colour` is
-// named rather than one whose does not, two alike joined by " / "), else "Display 768×935 at
-// 157.52 dpi".
+// named rather than one whose does not, two alike joined by " / ", of more the first and "and 2
+// more"), else "Display 768×935 at 157.52 dpi".
 QString displayDescription(int width, int height, double dpi, bool colour);
 
 // What a name typed by a user (`kobo libra 7"`, `Kobo Sage`) finds among the presets' names.

@@ -2,7 +2,7 @@
 // Archives and pictures held to what they actually produce: entries counted as they come out,
 // whatever their names and headers claim; blank pages that compress far are no bombs; damage
 // costs its member only; entries of one name keep their order; names have a length; a thousand
-// archives do not hold a thousand files open.
+// archives do not hold a thousand files open; a JPEG is read only as far as it goes.
 #include "archivefixtures.h"
 #include "testutils.h"
 
@@ -127,6 +127,7 @@ private slots:
     void namesHaveALength();
     void manyArchivesUnderFewOpenFiles_data();
     void manyArchivesUnderFewOpenFiles();
+    void jpegReadOnlyToItsEnd();
 };
 
 void TestHostileLimits::entriesHeldToWhatTheyProduce_data()
@@ -395,6 +396,38 @@ void TestHostileLimits::manyArchivesUnderFewOpenFiles()
             QCOMPARE(gray, 50);
     }
     QCOMPARE(pages, 100);
+}
+
+void TestHostileLimits::jpegReadOnlyToItsEnd()
+{
+    // A gray JPEG of the display's size with 3 GB after its end (a sparse file: no disk is
+    // taken), under a limit of 2 GB of address space: read whole, it could not be held.
+    QTemporaryDir sandbox;
+    QImage gray(300, 400, QImage::Format_Grayscale8);
+    gray.fill(90);
+    const QString jpeg = sandbox.filePath(QStringLiteral("tail.jpg"));
+    QVERIFY(gray.save(jpeg, "jpeg", 90));
+    const qint64 pictureBytes = QFileInfo(jpeg).size();
+    {
+        QFile file(jpeg);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(qint64(3) << 30));
+    }
+    const QString config = TestUtils::writeFile(sandbox.path(), QStringLiteral("config.ini"),
+        "[General]\nDisplayDpi=100\nDisplayWidth=300\nDisplayHeight=400\n");
+    for (const char *encoding : { "jpeg", "lossless" }) {
+        const QString pdf = sandbox.filePath(QStringLiteral("%1.pdf").arg(encoding));
+        const TestUtils::ProgramRun run = TestUtils::runProgram(QStringLiteral(PAGINOR_CLI_PATH),
+            { "-q", "-j", "2", "--encoding", encoding, "--config", config, "-o", pdf, jpeg },
+            QString(), QStringLiteral("ulimit -v 2097152"));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.standardError));
+        const QList<int> grays = TestUtils::pageCentreGrays(pdf, 36);
+        QCOMPARE(grays.size(), 1);
+        QVERIFY2(
+            qAbs(grays.constFirst() - 90) <= 2, qPrintable(QString::number(grays.constFirst())));
+        // Embedded as it is, the JPEG comes without what follows it.
+        QVERIFY(QFileInfo(pdf).size() < pictureBytes + 64 * 1024);
+    }
 }
 
 PAGINOR_TEST_MAIN(TestHostileLimits)

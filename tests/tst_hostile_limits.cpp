@@ -290,6 +290,17 @@ void TestHostileLimits::entriesOfOneNameKeepTheirOrder()
 
     const FoundPictures found = measurePictures({ archive });
     QCOMPARE(found.paths.size(), grays.size());
+    // The first of a name is referred to as before; a later one by its number, and only so.
+    QList<int> occurrences;
+    for (const QString &path : found.paths) {
+        int occurrence = -1;
+        QVERIFY(parseMemberReference(path, nullptr, nullptr, &occurrence));
+        occurrences.append(occurrence);
+    }
+    QCOMPARE(occurrences, QList<int>({ 0, 1, 2, 0, 1 }));
+    QCOMPARE(found.paths.constFirst(), memberReference(archive, "p.png"));
+    for (const char *suffix : { "!0", "!x", "!1!2", "!01" })
+        QVERIFY2(!parseMemberReference(found.paths.constFirst() + QLatin1String(suffix)), suffix);
     // Each is a picture of its own, read as itself from the last one back, with no session.
     for (qsizetype i = found.paths.size() - 1; i >= 0; --i) {
         const QImage picture = loadImage(found.paths.at(i));

@@ -411,6 +411,9 @@ void TestHostileLimits::manyArchivesUnderFewOpenFiles()
 
 void TestHostileLimits::jpegReadOnlyToItsEnd()
 {
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("the address sanitizer reserves far more address space than the limit leaves");
+#endif
     // A gray JPEG of the display's size with 3 GB after its end (a sparse file: no disk is
     // taken), under a limit of 2 GB of address space: read whole, it could not be held.
     QTemporaryDir sandbox;

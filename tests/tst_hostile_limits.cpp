@@ -323,8 +323,10 @@ void TestHostileLimits::namesHaveALength_data()
 
     // One name of 100 KB beside a plain one: the long one is refused, kept short to be named.
     QTest::newRow("one name of 100 KB") << 100 * 1024 << 1 << ArchiveProblem::None;
-    // Names within the length, but 4.5 MB of them in all.
+    // Names within the length, but 4.5 MB of them in all; or too long, and more than 4 MB of them
+    // to read.
     QTest::newRow("5,000 names of 900 bytes") << 900 << 5000 << ArchiveProblem::NamesTooLong;
+    QTest::newRow("five names of 900 KB") << 900 * 1024 << 5 << ArchiveProblem::NamesTooLong;
 }
 
 void TestHostileLimits::namesHaveALength()

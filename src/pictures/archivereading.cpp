@@ -221,14 +221,14 @@ ArchiveListing listArchive(const QString &archivePath, const std::function<bool(
             = !name.isEmpty() && (isPictureName(fileName) || isArchiveFileName(fileName));
         ArchiveProblem problem = ArchiveProblem::None;
         int occurrence = 0;
-        if (name.size() > maxNameBytes) {
+        // Names refused for their length count too: reading each costs its length.
+        nameBytes += name.size();
+        if (nameBytes > maxNameBytesPerArchive)
+            return refuse(ArchiveProblem::NamesTooLong);
+        if (name.size() > maxNameBytes)
             problem = ArchiveProblem::NameTooLong;
-        } else {
-            nameBytes += name.size();
-            if (nameBytes > maxNameBytesPerArchive)
-                return refuse(ArchiveProblem::NamesTooLong);
+        else
             occurrence = seen[name]++;
-        }
         if (!picture && problem == ArchiveProblem::None) {
             // Passed over silently, but never decompressed past the limits.
             if (cheap)
@@ -321,13 +321,10 @@ QByteArray ArchiveCursor::readForward(
         const bool cheap = skippingIsCheap(handle);
         EntryReader reader(handle);
         const QByteArray name = entryName(entry);
-        int found = -1;
-        if (name.size() <= maxNameBytes) {
-            nameBytes += name.size();
-            if (nameBytes > maxNameBytesPerArchive)
-                return fail(ArchiveProblem::NamesTooLong);
-            found = seen[name]++;
-        }
+        nameBytes += name.size();
+        if (nameBytes > maxNameBytesPerArchive)
+            return fail(ArchiveProblem::NamesTooLong);
+        const int found = name.size() <= maxNameBytes ? seen[name]++ : -1;
         const bool wanted = found == occurrence && name == member;
         // Where passing an entry costs its decompression, it is read here, held to the limits.
         const auto passOver = [&]() {

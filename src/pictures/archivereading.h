@@ -42,7 +42,8 @@ constexpr qint64 maxMemberBytes = 256 * 1024 * 1024;
 constexpr int maxCompressionRatio = 200;
 constexpr qint64 ratioCheckedAbove = 1024 * 1024;
 // Names are kept for the list and its references: one longer than this is no file's name, and
-// all names of an archive together may take no more than maxNameBytesPerArchive.
+// all names of an archive together (those refused too) may take no more than
+// maxNameBytesPerArchive.
 constexpr int maxNameBytes = 1024;
 constexpr qint64 maxNameBytesPerArchive = 4 * 1024 * 1024;
 

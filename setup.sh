@@ -37,6 +37,7 @@ test_packages=(
     desktop-file-utils appstream   # validators for the desktop entry and the metadata
     lintian                        # the package's check
     man-db                         # the manual pages rendered without warnings
+    libjpeg-turbo-progs            # cjpeg for the photos of bench/bench_memory.sh
     "${package_tools[@]}"
 )
 

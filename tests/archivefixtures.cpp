@@ -35,6 +35,9 @@ bool setFormat(archive *a, Kind kind)
         return archive_write_set_format_7zip(a) == ARCHIVE_OK;
     case Kind::Tar:
         return archive_write_set_format_pax_restricted(a) == ARCHIVE_OK;
+    case Kind::TarGzip:
+        return archive_write_set_format_pax_restricted(a) == ARCHIVE_OK
+            && archive_write_add_filter_gzip(a) == ARCHIVE_OK;
     case Kind::ZipEncrypted:
         return archive_write_set_format_zip(a) == ARCHIVE_OK
             && archive_write_set_options(a, "zip:encryption=zipcrypt") == ARCHIVE_OK
@@ -87,6 +90,7 @@ QString suffixOf(Kind kind)
     case Kind::SevenZip:
         return QStringLiteral("cb7");
     case Kind::Tar:
+    case Kind::TarGzip:
         return QStringLiteral("cbt");
     default:
         return QStringLiteral("cbz");

@@ -16,6 +16,7 @@ enum class Kind {
     SevenZip, // one solid LZMA block
     Tar,
     ZipEncrypted, // every entry behind the password "secret"
+    TarGzip, // a tar compressed as a whole, where passing an entry costs its decompression
 };
 
 struct Entry

@@ -296,8 +296,8 @@ QList<Picture> writeBombs(const QString &dir)
         { TestUtils::writeFile(dir, "bomb-400-megapixels.png", blackPng(20000, 20000, 20000)),
             QSize() },
         { TestUtils::writeFile(dir, "bomb-4-gigapixels.gif", hugeGif()), QSize() },
-        // About 1 KB for 268 megapixels: decoded, 1.3 GB.
-        { TestUtils::writeFile(dir, "bomb-268-megapixels.bmp", rle8Bmp(QSize(16384, 16384), 0)),
+        // About 1 KB for a little more than the 268 megapixels one picture may take.
+        { TestUtils::writeFile(dir, "bomb-269-megapixels.bmp", rle8Bmp(QSize(16384, 16400), 0)),
             QSize() },
     };
 }

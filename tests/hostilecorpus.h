@@ -44,7 +44,7 @@ Picture writeHugePhoto(const QString &dir);
 // Files whose headers claim more pixels than may be decoded, or than their files hold: a PNG of
 // 200000 x 200000 with almost no data, a complete 1-bit PNG of 20000 x 20000 (a real
 // decompression bomb, 50 KB on disk, 1.6 GB decoded), a GIF of 65535 x 65535, an RLE BMP of
-// 16384 x 16384 in 1 KB.
+// 16384 x 16400 in 1 KB.
 QList<Picture> writeBombs(const QString &dir);
 
 // An uncompressed BMP of `bits` per pixel whose header claims `claimed` but that holds only

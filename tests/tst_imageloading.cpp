@@ -168,11 +168,15 @@ void TestImageLoading::claimsBeyondWhatTheFileHolds_data()
     QTest::addColumn<bool>("refused");
 
     // RLE BMPs of one colour: runs of 255 pixels in two bytes, or nothing but the end mark.
+    // How few bytes hold the pixels refuses nothing: a picture that one picture's memory can
+    // hold is decoded within the budget, and only a claim beyond that is refused.
     using HostileCorpus::rle8Bmp;
-    QTest::newRow("268 MP in 1 KB") << rle8Bmp(QSize(16384, 16384), 0) << true;
-    QTest::newRow("80 MP in 1 KB") << rle8Bmp(QSize(10000, 8000), 0) << true;
+    QTest::newRow("268 MP in 1 KB") << rle8Bmp(QSize(16384, 16384), 0) << false;
+    QTest::newRow("80 MP in 1 KB") << rle8Bmp(QSize(10000, 8000), 0) << false;
     QTest::newRow("80 MP, every row written") << rle8Bmp(QSize(10000, 8000), 8000) << false;
     QTest::newRow("64 MP in 1 KB") << rle8Bmp(QSize(8000, 8000), 0) << false;
+    QTest::newRow("past what one picture may take, in 1 KB")
+        << rle8Bmp(QSize(16384, 16400), 0) << true;
 }
 
 void TestImageLoading::claimsBeyondWhatTheFileHolds()

@@ -7,6 +7,7 @@
 #include "pictures/jpegcodec.h"
 #include "pictures/picturesource.h"
 
+#include <QFile>
 #include <QImageReader>
 
 namespace {
@@ -86,7 +87,12 @@ EncodedPage untouchedJpeg(const PageSource &source, const QSize &display)
         || fittedSize(size, display) != size)
         return EncodedPage();
     EncodedPage page;
-    page.data = picture.encodedBytes();
+    // Only the picture is read: what follows its end (a phone's video) is no part of the page.
+    QFile file(reader.fileName());
+    const qint64 length = file.open(QIODevice::ReadOnly) ? jpegLength(&file) : 0;
+    if (length <= 0 || !file.seek(0))
+        return EncodedPage();
+    page.data = file.read(length);
     page.data.truncate(baselineJpegLength(page.data));
     if (page.data.isEmpty())
         return EncodedPage();

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "archivereading.h"
 
+#include "pictures/archiveentryreader.h"
 #include "pictures/folderwalk.h"
 #include "pictures/imageloading.h"
 #include "pictures/nameorder.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -18,11 +18,6 @@
 #include <memory>
 
 namespace {
-
-// Enough for the header of every picture format; a JPEG whose header sits behind a larger
-// block of metadata is read in full.
-constexpr qint64 headerBytes = 64 * 1024;
-constexpr qint64 chunkBytes = 64 * 1024;
 
 struct ArchiveFree
 {
@@ -85,57 +80,17 @@ QString baseName(const QByteArray &name)
     return text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-// Reads the data of the current entry, held to the size and compression limits.
-class EntryReader
+// A refused name as it is kept to be shown: its start, cut between characters.
+QByteArray shownName(const QByteArray &name)
 {
-public:
-    EntryReader(archive *a, qint64 archiveSize) :
-        a(a),
-        rawStart(archive_filter_bytes(a, -1)),
-        // ZIP and tar read their entries in order, so what was read of the file since the
-        // header is what this entry took. Other formats seek about (7z decompresses whole
-        // blocks), so the whole archive is the only sure measure.
-        rawIsPerEntry((archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP
-            || (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR),
-        archiveSize(archiveSize)
-    { }
-
-    // Appends to `bytes` until it holds `upTo` bytes or the entry ends (`ended`).
-    ArchiveProblem readUpTo(QByteArray &bytes, qint64 upTo, bool *ended)
-    {
-        *ended = false;
-        while (bytes.size() < upTo) {
-            const qint64 wanted = qMin(chunkBytes, upTo - bytes.size());
-            const qsizetype start = bytes.size();
-            bytes.resize(start + wanted);
-            const la_ssize_t got = archive_read_data(a, bytes.data() + start, size_t(wanted));
-            if (got < 0) {
-                bytes.resize(start);
-                return ArchiveProblem::Damaged;
-            }
-            bytes.resize(start + got);
-            if (got == 0) {
-                *ended = true;
-                break;
-            }
-            if (bytes.size() > maxMemberBytes)
-                return ArchiveProblem::TooLarge;
-            if (bytes.size() > ratioCheckedAbove) {
-                const qint64 taken
-                    = rawIsPerEntry ? archive_filter_bytes(a, -1) - rawStart : archiveSize;
-                if (double(bytes.size()) > double(qMax<qint64>(taken, 1)) * maxCompressionRatio)
-                    return ArchiveProblem::CompressionBomb;
-            }
-        }
-        return ArchiveProblem::None;
-    }
-
-private:
-    archive *a;
-    const qint64 rawStart;
-    const bool rawIsPerEntry;
-    const qint64 archiveSize;
-};
+    if (name.size() <= maxNameBytes)
+        return name;
+    qsizetype cut = maxShownNameBytes;
+    // UTF-8 continuation bytes are 10xxxxxx.
+    while (cut > 0 && (uchar(name.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    return name.left(cut) + "\xE2\x80\xA6";
+}
 
 // What the header of the current entry says of it, before any data is read.
 ArchiveProblem entryProblem(archive_entry *entry, const QByteArray &name)
@@ -185,6 +140,12 @@ QString archiveProblemText(ArchiveProblem problem)
     case ArchiveProblem::TooManyEntries:
         return QCoreApplication::translate("Archive", "it holds more than %1 entries")
             .arg(maxArchiveEntries);
+    case ArchiveProblem::NamesTooLong:
+        return QCoreApplication::translate("Archive", "its names take more than %1 MB")
+            .arg(maxNameBytesPerArchive / (1024 * 1024));
+    case ArchiveProblem::NameTooLong:
+        return QCoreApplication::translate("Archive", "its name is longer than %1 bytes")
+            .arg(maxNameBytes);
     case ArchiveProblem::UnsafeName:
         return QCoreApplication::translate("Archive", "its name leads out of the archive");
     case ArchiveProblem::NestedArchive:
@@ -195,12 +156,35 @@ QString archiveProblemText(ArchiveProblem problem)
     case ArchiveProblem::Missing:
         return QCoreApplication::translate("Archive", "it is no longer in the archive");
     case ArchiveProblem::CompressionBomb:
-        return QCoreApplication::translate(
-            "Archive", "it expands more than %1 times, as only a compression bomb does")
+        return QCoreApplication::translate("Archive",
+            "it expands more than %1 times, beyond what its picture can take, as only a "
+            "compression bomb does")
             .arg(maxCompressionRatio);
     }
     return QString();
 }
+
+namespace {
+
+// Opens the archive again and reads its headers up to and past entry `index` (counted from 0),
+// for reading on after damage that the handle does not recover from. Only where passing costs
+// nothing; null where the headers cannot be read so far.
+ArchivePtr reopenAfter(const QString &path, int index)
+{
+    ArchivePtr handle = openArchive(path);
+    if (!handle)
+        return nullptr;
+    archive_entry *entry = nullptr;
+    for (int at = 0; at <= index; ++at) {
+        // The format is known once the first header is read.
+        if (archive_read_next_header(handle.get(), &entry) < ARCHIVE_WARN
+            || !skippingIsCheap(handle.get()))
+            return nullptr;
+    }
+    return handle;
+}
+
+} // namespace
 
 ArchiveListing listArchive(const QString &archivePath, const std::function<bool()> &keepGoing)
 {
@@ -211,16 +195,17 @@ ArchiveListing listArchive(const QString &archivePath, const std::function<bool(
         listing.problem = problem;
         return listing;
     };
-    const ArchivePtr handle = openArchive(archivePath);
+    ArchivePtr handle = openArchive(archivePath);
     if (!handle)
         return refuse(ArchiveProblem::Damaged);
-    archive *a = handle.get();
-    const qint64 archiveSize = QFileInfo(archivePath).size();
 
+    QHash<QByteArray, int> seen;
+    qint64 nameBytes = 0;
     archive_entry *entry = nullptr;
     for (int entries = 0;; ++entries) {
         if (keepGoing && !keepGoing())
             return refuse(ArchiveProblem::Damaged);
+        archive *a = handle.get();
         const int status = archive_read_next_header(a, &entry);
         if (status == ARCHIVE_EOF)
             break;
@@ -232,30 +217,72 @@ ArchiveListing listArchive(const QString &archivePath, const std::function<bool(
             return refuse(ArchiveProblem::Encrypted);
         if (archive_entry_filetype(entry) != AE_IFREG)
             continue;
+        const bool cheap = skippingIsCheap(a);
+        EntryReader reader(a);
         const QByteArray name = entryName(entry);
         const QString fileName = baseName(name);
-        if (name.isEmpty() || (!isPictureName(fileName) && !isArchiveFileName(fileName)))
-            continue;
-        ArchiveProblem problem = entryProblem(entry, name);
+        const bool picture
+            = !name.isEmpty() && (isPictureName(fileName) || isArchiveFileName(fileName));
+        ArchiveProblem problem = ArchiveProblem::None;
+        int occurrence = 0;
+        // Names refused for their length count too: reading each costs its length.
+        nameBytes += name.size();
+        if (nameBytes > maxNameBytesPerArchive)
+            return refuse(ArchiveProblem::NamesTooLong);
+        if (name.size() > maxNameBytes)
+            problem = ArchiveProblem::NameTooLong;
+        else
+            occurrence = seen[name]++;
+        if (!picture && problem == ArchiveProblem::None) {
+            // Passed over silently, but never decompressed past the limits.
+            if (cheap)
+                continue;
+            problem = reader.passRest({});
+            if (problem == ArchiveProblem::None)
+                continue;
+            listing.refused.append({ shownName(name), problem });
+            break;
+        }
+        if (problem == ArchiveProblem::None)
+            problem = entryProblem(entry, name);
         QSize size;
+        QByteArray bytes;
+        bool ended = false;
+        bool readProblem = false;
         if (problem == ArchiveProblem::None) {
             // The start of the entry holds the header; the rest is read only when it did not.
-            EntryReader reader(a, archiveSize);
-            QByteArray bytes;
-            bool ended = false;
-            problem = reader.readUpTo(bytes, headerBytes, &ended);
+            problem = reader.readUpTo(bytes, EntryReader::headerBytes, &ended);
             size = imageSize(bytes);
             if (problem == ArchiveProblem::None && size.isEmpty() && !ended) {
                 problem = reader.readUpTo(bytes, maxMemberBytes + 1, &ended);
                 size = imageSize(bytes);
             }
-            if (problem == ArchiveProblem::Damaged)
-                return refuse(problem);
+            readProblem = problem != ArchiveProblem::None;
+        }
+        bool stop = false;
+        if (problem == ArchiveProblem::Damaged) {
+            // Damaged data cost this entry only; a handle that failed is not trusted to read on.
+            // Headers that cannot be read after it refuse the archive, as they always do.
+            handle = reopenAfter(archivePath, entries);
+            stop = !handle;
+        } else if (!cheap && !ended) {
+            // Where passing costs decompression, the rest is read here, held to the limits; an
+            // entry beyond them ends the listing.
+            if (readProblem) {
+                stop = true;
+            } else if (const ArchiveProblem passing = reader.passRest(bytes);
+                       passing != ArchiveProblem::None) {
+                stop = true;
+                if (problem == ArchiveProblem::None)
+                    problem = passing;
+            }
         }
         if (problem == ArchiveProblem::None)
-            listing.members.append({ name, size });
+            listing.members.append({ name, size, occurrence });
         else
-            listing.refused.append({ name, problem });
+            listing.refused.append({ shownName(name), problem });
+        if (stop)
+            break;
     }
     std::stable_sort(listing.members.begin(), listing.members.end(),
         [](const ArchiveMember &x, const ArchiveMember &y) {
@@ -296,7 +323,7 @@ QByteArray readNamedArchiveEntry(
 }
 
 ArchiveCursor::ArchiveCursor(const QString &archivePath) :
-    handle(openArchive(archivePath).release()), archiveSize(QFileInfo(archivePath).size())
+    handle(openArchive(archivePath).release())
 { }
 
 ArchiveCursor::~ArchiveCursor()
@@ -305,7 +332,7 @@ ArchiveCursor::~ArchiveCursor()
 }
 
 QByteArray ArchiveCursor::readForward(
-    const QByteArray &member, ArchiveProblem *problem, const PassedEntry &passed)
+    const QByteArray &member, ArchiveProblem *problem, const PassedEntry &passed, int occurrence)
 {
     const auto fail = [this, problem](ArchiveProblem reason) {
         // A handle that failed once is not trusted to read on.
@@ -326,33 +353,52 @@ QByteArray ArchiveCursor::readForward(
             return fail(headerFailure(handle));
         if (archive_entry_filetype(entry) != AE_IFREG)
             continue;
+        const bool cheap = skippingIsCheap(handle);
+        EntryReader reader(handle);
         const QByteArray name = entryName(entry);
-        const bool wanted = name == member;
-        if (!wanted && (!passed || skippingIsCheap(handle) || !isPictureName(baseName(name))))
+        nameBytes += name.size();
+        if (nameBytes > maxNameBytesPerArchive)
+            return fail(ArchiveProblem::NamesTooLong);
+        const int found = name.size() <= maxNameBytes ? seen[name]++ : -1;
+        const bool wanted = found == occurrence && name == member;
+        // Where passing an entry costs its decompression, it is read here, held to the limits.
+        const auto passOver = [&]() {
+            const ArchiveProblem passing = cheap ? ArchiveProblem::None : reader.passRest({});
+            if (passing != ArchiveProblem::None)
+                fail(passing);
+            return passing == ArchiveProblem::None;
+        };
+        if (!wanted && (!passed || cheap || found < 0 || !isPictureName(baseName(name)))) {
+            if (!passOver())
+                return QByteArray();
             continue;
+        }
         if (archive_entry_is_encrypted(entry))
             return fail(ArchiveProblem::Encrypted);
         const ArchiveProblem refusal = entryProblem(entry, name);
         if (refusal != ArchiveProblem::None) {
             if (wanted)
                 return fail(refusal);
+            if (!passOver())
+                return QByteArray();
             continue;
         }
         QByteArray bytes;
+        // What the header claims is room made at first, not a promise.
         if (archive_entry_size_is_set(entry))
-            bytes.reserve(qsizetype(archive_entry_size(entry)));
+            bytes.reserve(qsizetype(qBound(
+                qint64(0), qint64(archive_entry_size(entry)), EntryReader::chunkBytes * 128)));
         bool ended = false;
-        const ArchiveProblem readProblem
-            = EntryReader(handle, archiveSize).readUpTo(bytes, maxMemberBytes + 1, &ended);
-        if (readProblem == ArchiveProblem::Damaged
-            || (wanted && readProblem != ArchiveProblem::None))
+        const ArchiveProblem readProblem = reader.readUpTo(bytes, maxMemberBytes + 1, &ended);
+        // An entry left part-read cannot be passed at no cost.
+        if (readProblem != ArchiveProblem::None)
             return fail(readProblem);
+        last = found;
         if (wanted) {
             *problem = ArchiveProblem::None;
             return bytes;
         }
-        if (readProblem == ArchiveProblem::None)
-            passed(name, std::move(bytes));
+        passed(name, std::move(bytes));
     }
     return fail(ArchiveProblem::TooManyEntries);
 }

@@ -3,6 +3,7 @@
 #define ARCHIVEREADING_H
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -17,12 +18,14 @@ enum class ArchiveProblem {
     Damaged, // not an archive libarchive reads, or corrupt or cut short
     Encrypted, // protected by a password
     TooManyEntries, // more entries than any book has pages (maxArchiveEntries)
+    NamesTooLong, // its entries' names together take more than maxNameBytesPerArchive
     // One entry is left out, the rest are read:
     UnsafeName, // an absolute name or one that climbs out with ".."
     NestedArchive, // an archive inside the archive: not opened
     TooLarge, // larger than a picture may be (maxMemberBytes), as claimed or as read
-    CompressionBomb, // expands far more than pictures do (maxCompressionRatio)
+    CompressionBomb, // expands far more than pictures do, past what its own picture holds
     Missing, // asked for by name, and not in the archive (any more)
+    NameTooLong, // a name longer than any file's (maxNameBytes)
 };
 
 // More entries than this refuses the archive: no book has that many pages, and an archive of
@@ -32,9 +35,17 @@ constexpr int maxArchiveEntries = 10000;
 // is less.
 constexpr qint64 maxMemberBytes = 256 * 1024 * 1024;
 // Pictures are compressed already; an entry that expands more than this, once it is larger
-// than ratioCheckedAbove, is a compression bomb.
+// than ratioCheckedAbove, is read on only as far as the picture its first bytes announce can
+// take (a blank page stored without compression does expand so); past that, or with no picture
+// announced, it is a compression bomb. The ratio is that of the entry's own bytes, counted as
+// they come out of the archive, whatever its headers claim.
 constexpr int maxCompressionRatio = 200;
 constexpr qint64 ratioCheckedAbove = 1024 * 1024;
+// Names are kept for the list and its references: one longer than this is no file's name, and
+// all names of an archive together (those refused too) may take no more than
+// maxNameBytesPerArchive.
+constexpr int maxNameBytes = 1024;
+constexpr qint64 maxNameBytesPerArchive = 4 * 1024 * 1024;
 
 // The reason, for the user: "it is protected by a password".
 QString archiveProblemText(ArchiveProblem problem);
@@ -44,11 +55,15 @@ struct ArchiveMember
 {
     QByteArray name;
     QSize size;
+    // How many entries of the same name come before it in the archive (0 for most): two
+    // entries of one name are two pictures, each read as itself.
+    int occurrence = 0;
 };
 
 // An entry that was left out, and why.
 struct RefusedMember
 {
+    // Cut to its first maxShownNameBytes bytes, with "…", when it was longer.
     QByteArray name;
     ArchiveProblem problem = ArchiveProblem::None;
 };
@@ -62,17 +77,25 @@ struct ArchiveListing
     ArchiveProblem problem = ArchiveProblem::None;
 };
 
+// The most of a refused name that is kept to name it.
+constexpr int maxShownNameBytes = 200;
+
 // Reads the archive's entries in one pass and measures each picture from its header, reading
 // only the start of an entry where that is enough and decoding no pixels. Entries that are no
-// pictures by name (ComicInfo.xml, folders, links) are passed over silently. Stops, with the
-// archive refused as damaged, once `keepGoing` (when given) says no.
+// pictures by name (ComicInfo.xml, folders, links) are passed over silently. An entry whose
+// data are damaged is refused alone, the others are read on. In a format where passing an entry
+// costs its decompression (7z, RAR, a compressed tar), every entry is held to the limits as it
+// is passed, whatever its name, and one found beyond them ends the listing there: the entries
+// after it cannot be reached without decompressing it. Stops, with the archive refused as
+// damaged, once `keepGoing` (when given) says no.
 ArchiveListing listArchive(const QString &archivePath, const std::function<bool()> &keepGoing = {});
 
 // The bytes of entry `member`, read into memory and held to the limits above. Empty, with the
 // reason in `problem`, when it cannot be read. While an ArchiveReadingSession (archivesession.h)
-// lives, the archive is kept open and read on from where the last read ended.
-QByteArray readArchiveMember(
-    const QString &archivePath, const QByteArray &member, ArchiveProblem *problem = nullptr);
+// lives, the archive is kept open and read on from where the last read ended. `occurrence`
+// picks among entries of the same name (ArchiveMember::occurrence).
+QByteArray readArchiveMember(const QString &archivePath, const QByteArray &member,
+    ArchiveProblem *problem = nullptr, int occurrence = 0);
 
 // The bytes of the first entry whose file name (in any folder, in any letter case) is
 // `fileName`, such as "ComicInfo.xml", read in one pass; empty when there is none, when it holds
@@ -100,14 +123,24 @@ public:
     // ArchiveProblem::Missing, as a member that is not there does. Where passing an entry costs
     // its decompression all the same (7z, RAR, a compressed tar), pictures passed on the way are
     // read and handed to `passed` when it is given; otherwise they are passed over unread. After
-    // any problem the cursor reads nothing more.
-    QByteArray readForward(
-        const QByteArray &member, ArchiveProblem *problem, const PassedEntry &passed = {});
+    // any problem the cursor reads nothing more. Entries passed are held to the same limits
+    // as the one read. `occurrence` picks among entries of the same name.
+    QByteArray readForward(const QByteArray &member, ArchiveProblem *problem,
+        const PassedEntry &passed = {}, int occurrence = 0);
+
+    // The occurrence (ArchiveMember::occurrence) of the entry last read or handed to `passed`.
+    int lastOccurrence() const
+    {
+        return last;
+    }
 
 private:
     archive *handle = nullptr;
-    const qint64 archiveSize;
     int entries = 0;
+    int last = 0;
+    // How often each name has been seen, and the bytes those names take.
+    QHash<QByteArray, int> seen;
+    qint64 nameBytes = 0;
 };
 
 // Names of archive files: `*.cbz *.cbr *.cb7 *.cbt`, the comic book archives a folder search

@@ -24,11 +24,12 @@ class SharedArchive
 public:
     explicit SharedArchive(const QString &path) : path(path) { }
 
-    QByteArray read(const QByteArray &member, ArchiveProblem *problem)
+    QByteArray read(const QByteArray &member, int occurrence, ArchiveProblem *problem)
     {
         const QMutexLocker locker(&mutex);
+        const Key key { member, occurrence };
         for (auto it = passed.begin(); it != passed.end(); ++it) {
-            if (it->first == member) {
+            if (it->first == key) {
                 QByteArray bytes = std::move(it->second);
                 passedBytes -= bytes.size();
                 passed.erase(it);
@@ -40,25 +41,28 @@ public:
         const bool reopened = !cursor;
         if (!cursor)
             cursor = std::make_unique<ArchiveCursor>(path);
-        QByteArray bytes = cursor->readForward(member, problem, keep());
+        QByteArray bytes = cursor->readForward(member, problem, keep(), occurrence);
         if (*problem == ArchiveProblem::None)
             return bytes;
         cursor.reset();
         if (*problem != ArchiveProblem::Missing || reopened)
             return QByteArray();
         cursor = std::make_unique<ArchiveCursor>(path);
-        bytes = cursor->readForward(member, problem, keep());
+        bytes = cursor->readForward(member, problem, keep(), occurrence);
         if (*problem != ArchiveProblem::None)
             cursor.reset();
         return bytes;
     }
 
 private:
+    // A name and which of the entries of that name it is.
+    using Key = std::pair<QByteArray, int>;
+
     ArchiveCursor::PassedEntry keep()
     {
         return [this](const QByteArray &name, QByteArray &&bytes) {
             passedBytes += bytes.size();
-            passed.emplace_back(name, std::move(bytes));
+            passed.emplace_back(Key { name, cursor->lastOccurrence() }, std::move(bytes));
             while (!passed.empty()
                 && (int(passed.size()) > passedKept || passedBytes > passedBytesKept)) {
                 passedBytes -= passed.front().second.size();
@@ -70,15 +74,27 @@ private:
     const QString path;
     QMutex mutex;
     std::unique_ptr<ArchiveCursor> cursor;
-    std::deque<std::pair<QByteArray, QByteArray>> passed;
+    std::deque<std::pair<Key, QByteArray>> passed;
     qint64 passedBytes = 0;
+};
+
+// Archives kept open at once. A run of a thousand one-chapter archives would otherwise hold a
+// thousand files open, past the limit of open files most systems set, and their buffers; the
+// PDF job reads the archives in their order, so the one least recently read is done with.
+constexpr int archivesKeptOpen = 16;
+
+struct OpenArchive
+{
+    std::shared_ptr<SharedArchive> archive;
+    quint64 lastRead = 0;
 };
 
 struct Sessions
 {
     QMutex mutex;
     int count = 0;
-    QHash<QString, std::shared_ptr<SharedArchive>> archives;
+    quint64 reads = 0;
+    QHash<QString, OpenArchive> archives;
 };
 
 Sessions &sessions()
@@ -93,9 +109,20 @@ std::shared_ptr<SharedArchive> sharedArchive(const QString &path)
     const QMutexLocker locker(&all.mutex);
     if (all.count == 0)
         return nullptr;
-    std::shared_ptr<SharedArchive> &archive = all.archives[path];
-    if (!archive)
-        archive = std::make_shared<SharedArchive>(path);
+    OpenArchive &open = all.archives[path];
+    if (!open.archive)
+        open.archive = std::make_shared<SharedArchive>(path);
+    open.lastRead = ++all.reads;
+    const std::shared_ptr<SharedArchive> archive = open.archive;
+    if (all.archives.size() > archivesKeptOpen) {
+        // Closed once the threads still reading it are done.
+        auto oldest = all.archives.begin();
+        for (auto it = all.archives.begin(); it != all.archives.end(); ++it) {
+            if (it->lastRead < oldest->lastRead)
+                oldest = it;
+        }
+        all.archives.erase(oldest);
+    }
     return archive;
 }
 
@@ -117,11 +144,11 @@ ArchiveReadingSession::~ArchiveReadingSession()
 }
 
 QByteArray readArchiveMember(
-    const QString &archivePath, const QByteArray &member, ArchiveProblem *problem)
+    const QString &archivePath, const QByteArray &member, ArchiveProblem *problem, int occurrence)
 {
     ArchiveProblem ignored;
     ArchiveProblem &result = problem ? *problem : ignored;
     if (const std::shared_ptr<SharedArchive> archive = sharedArchive(archivePath))
-        return archive->read(member, &result);
-    return ArchiveCursor(archivePath).readForward(member, &result);
+        return archive->read(member, occurrence, &result);
+    return ArchiveCursor(archivePath).readForward(member, &result, {}, occurrence);
 }

@@ -8,7 +8,8 @@
 // threads at a time, so the archive is read once through: a solid 7z or RAR archive, whose entries
 // can only be reached by decompressing all before them, is decompressed once instead of once per
 // page. Without a session every read opens the archive afresh and closes it again. Sessions may
-// overlap and be made on any thread; the archives close when the last one ends.
+// overlap and be made on any thread; the archives close when the last one ends, and only the
+// few read most recently are kept open meanwhile.
 class ArchiveReadingSession
 {
 public:

@@ -7,6 +7,7 @@
 #include "pictures/picturetags.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QLibrary>
 #include <QLoggingCategory>
@@ -25,19 +26,6 @@ namespace {
 // Enough for a 100 MP picture at 64 bits per pixel, with room to spare.
 constexpr int allocationLimitMB = 1024;
 
-// Pictures up to this many pixels are decoded whatever the size of their files: formats that store
-// a blank page in a few bytes (fax TIFF, lossless WebP, RLE BMP) are not refused for it.
-constexpr double freePixels = 64e6;
-
-// The most pixels one byte of a file holds at the format's best compression, with a margin. JPEG
-// spends at least a bit or two on every 8 x 8 block (at most about 512 pixels a byte); deflate
-// shrinks at most 1032:1, on 1-bit pixels 8256 pixels a byte, and the other formats (GIF's LZW,
-// BMP's runs of 255) do no better on real pictures.
-double mostPixelsPerByte(const QByteArray &format)
-{
-    return format == "jpeg" ? 1024.0 : 8256.0;
-}
-
 // True when the picture at full size would take more memory than the readers may allocate.
 // A reduced-size decode is held to this too: a file that claims gigapixels is a bomb however
 // small it is asked for, and printing would refuse it anyway.
@@ -48,18 +36,12 @@ bool exceedsAllocationLimit(const QSize &size)
     return limitMB > 0 && double(size.width()) * size.height() * 4 > double(limitMB) * 1024 * 1024;
 }
 
-// True when the header claims far more pixels than its file can hold (a few hundred bytes that
-// would decode to a gigabyte), or more than may be decoded at all.
-bool refusedClaim(QImageReader &reader, const QSize &size)
+// True when the header claims more pixels than may be decoded at all. How few bytes hold them
+// is no reason: a blank page stored by a fax's coding or as runs takes a few bytes for millions
+// of pixels, and the decoding budget bounds what the decode takes.
+bool refusedClaim(const QSize &size)
 {
-    if (exceedsAllocationLimit(size))
-        return true;
-    const double pixels = double(size.width()) * size.height();
-    if (pixels <= freePixels)
-        return false;
-    const QIODevice *device = reader.device();
-    const qint64 bytes = device && !device->isSequential() ? device->size() : 0;
-    return pixels > double(bytes) * mostPixelsPerByte(reader.format());
+    return exceedsAllocationLimit(size);
 }
 
 // A reader may report any number as the format of a damaged header.
@@ -206,6 +188,17 @@ void routeTiffMessages()
     }
 }
 
+// A JPEG decoded by libjpeg: a member from its bytes in memory, a file as the decoder reads it,
+// so that nothing after the picture (a phone's video) is read and no copy of the file is held.
+QImage decodedJpeg(PictureReader &picture, int reduction, bool *cutShort)
+{
+    const QString fileName = picture.reader().fileName();
+    if (fileName.isEmpty())
+        return decodeJpeg(picture.encodedBytes(), reduction, cutShort);
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? decodeJpeg(&file, reduction, cutShort) : QImage();
+}
+
 } // namespace
 
 void setUpImageReading()
@@ -281,7 +274,7 @@ QImage readImage(
             }
         }
     }
-    if (refusedClaim(reader, headerSize(reader)) || isShortBmp(reader))
+    if (refusedClaim(headerSize(reader)) || isShortBmp(reader))
         return QImage();
     QImage image = whiteTarget(reader);
     // Qt's readers turn what they know of; the tags of PNG and WebP are turned here.
@@ -314,7 +307,7 @@ QImage loadPageImage(const QString &path, const QSize &box, QSize *fullSize,
     PictureReader picture(path);
     QImageReader &reader = picture.reader();
     const QSize full = headerSize(reader);
-    if (refusedClaim(reader, full))
+    if (refusedClaim(full))
         return QImage();
     if (reader.format() == "jpeg" && full.isValid() && !full.isEmpty()) {
         // A fifth more than the fitted size keeps the smooth scale that follows a real
@@ -334,8 +327,8 @@ QImage loadPageImage(const QString &path, const QSize &box, QSize *fullSize,
             *claim = PixelBudget::decoding().claim(
                 decodingCost(reduced(reduction), QImage::Format_RGB32));
         bool cut = false;
-        const QImage image = inStandardColours(orientedAsTagged(
-            decodeJpeg(picture.encodedBytes(), reduction, &cut), reader.transformation()));
+        const QImage image = inStandardColours(
+            orientedAsTagged(decodedJpeg(picture, reduction, &cut), reader.transformation()));
         if (!image.isNull()) {
             *fullSize = turnedByTag(reader) ? full.transposed() : full;
             if (cutShort)

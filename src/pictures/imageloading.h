@@ -57,11 +57,12 @@ QImage readImage(QImageReader &reader, const QSize &atLeast = QSize(), QSize *fu
 // gives a null image.
 // With `claim`, the decode first waits for PixelBudget::decoding() to grant the memory it takes,
 // which `claim` then holds until the caller is done with the pixels.
-// Every decode here and in readImage() refuses, as a null image, a header that claims more
-// than 64 megapixels and more than the file can hold (over 1,024 pixels a byte for JPEG, over
-// 8,256 for other formats), or more than the readers may allocate; and it never gives pixels
-// the file did not hold: a decode starts from white, and an uncompressed BMP cut short is
-// refused as damaged. A JPEG cut short gives what could be read and `cutShort` (when given) true.
+// Every decode here and in readImage() refuses, as a null image, a header that claims more than
+// the readers may allocate (one picture's 1 GiB at 32 bits); how few bytes hold the pixels is no
+// reason, the budget bounds what a decode takes. It never gives pixels the file did not hold: a
+// decode starts from white, and an uncompressed BMP cut short is refused as damaged. A JPEG file
+// is read by the decoder as it goes, never past its end. A JPEG cut short gives what could be
+// read and `cutShort` (when given) true.
 QImage loadPageImage(const QString &path, const QSize &box, QSize *fullSize,
     PixelBudget::Claim *claim = nullptr, bool *cutShort = nullptr, double drawMargin = 1.0);
 

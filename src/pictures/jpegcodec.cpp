@@ -2,11 +2,13 @@
 #include "jpegcodec.h"
 
 #include <QColorSpace>
+#include <QIODevice>
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include <jpeglib.h>
 // After jpeglib.h, which it needs; the warning codes of a cut.
@@ -64,15 +66,74 @@ jpeg_error_mgr *errorManager(ErrorManager *errors)
     return base;
 }
 
+// A source that reads a device a buffer at a time. Where the device ends, it warns as libjpeg's
+// own sources do and gives an end marker, so that a file cut short decodes as far as it goes.
+struct DeviceSource
+{
+    jpeg_source_mgr base;
+    QIODevice *device;
+    JOCTET buffer[64 * 1024];
+};
+
+void startSource(j_decompress_ptr) { }
+
+boolean fillBuffer(j_decompress_ptr info)
+{
+    auto *source = reinterpret_cast<DeviceSource *>(info->src);
+    qint64 got = source->device->read(
+        reinterpret_cast<char *>(source->buffer), qint64(sizeof(source->buffer)));
+    if (got <= 0) {
+        WARNMS(info, JWRN_JPEG_EOF);
+        source->buffer[0] = JOCTET(0xFF);
+        source->buffer[1] = JOCTET(JPEG_EOI);
+        got = 2;
+    }
+    source->base.next_input_byte = source->buffer;
+    source->base.bytes_in_buffer = size_t(got);
+    return TRUE;
+}
+
+void skipData(j_decompress_ptr info, long count)
+{
+    jpeg_source_mgr *source = info->src;
+    while (count > long(source->bytes_in_buffer)) {
+        count -= long(source->bytes_in_buffer);
+        fillBuffer(info);
+    }
+    if (count > 0) {
+        source->next_input_byte += count;
+        source->bytes_in_buffer -= size_t(count);
+    }
+}
+
+void endSource(j_decompress_ptr) { }
+
+// Sets the decoder's source: `device` when given, `file` otherwise.
+void setSource(jpeg_decompress_struct *info, const QByteArray &file, DeviceSource *device)
+{
+    if (!device) {
+        jpeg_mem_src(info, reinterpret_cast<const unsigned char *>(file.constData()),
+            static_cast<unsigned long>(file.size()));
+        return;
+    }
+    device->base.init_source = startSource;
+    device->base.fill_input_buffer = fillBuffer;
+    device->base.skip_input_data = skipData;
+    device->base.resync_to_restart = jpeg_resync_to_restart;
+    device->base.term_source = endSource;
+    device->base.next_input_byte = nullptr;
+    device->base.bytes_in_buffer = 0;
+    info->src = &device->base;
+}
+
 // Decodes into `image` (allocated here, once the output size is known), and the embedded ICC
 // profile into `profile`; false on a fatal error.
 bool decodeInto(jpeg_decompress_struct *info, ErrorManager *errors, const QByteArray &file,
-    int reduction, QImage *image, QByteArray *profile)
+    DeviceSource *device, int reduction, QImage *image, QByteArray *profile)
 {
     if (setjmp(errors->jump))
         return false;
-    jpeg_mem_src(info, reinterpret_cast<const unsigned char *>(file.constData()),
-        static_cast<unsigned long>(file.size()));
+    setSource(info, file, device);
     // The profile is stored in APP2 markers, split into pieces of up to 64 KB.
     jpeg_save_markers(info, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(info, TRUE);
@@ -130,15 +191,23 @@ bool encodeInto(jpeg_compress_struct *info, ErrorManager *errors, const QImage &
 
 } // namespace
 
-QImage decodeJpeg(const QByteArray &file, int reduction, bool *cutShort)
+namespace {
+
+QImage decodeFrom(const QByteArray &file, QIODevice *device, int reduction, bool *cutShort)
 {
     QImage image;
     QByteArray profile;
+    std::unique_ptr<DeviceSource> source;
+    if (device) {
+        source = std::make_unique<DeviceSource>();
+        source->device = device;
+    }
     jpeg_decompress_struct info {};
     ErrorManager errors {};
     info.err = errorManager(&errors);
     jpeg_create_decompress(&info);
-    const bool decoded = decodeInto(&info, &errors, file, reduction, &image, &profile);
+    const bool decoded
+        = decodeInto(&info, &errors, file, source.get(), reduction, &image, &profile);
     jpeg_destroy_decompress(&info);
     if (cutShort)
         *cutShort = decoded && errors.cutShort;
@@ -154,6 +223,18 @@ QImage decodeJpeg(const QByteArray &file, int reduction, bool *cutShort)
     if (!profile.isEmpty())
         image.setColorSpace(QColorSpace::fromIccProfile(profile));
     return image;
+}
+
+} // namespace
+
+QImage decodeJpeg(const QByteArray &file, int reduction, bool *cutShort)
+{
+    return decodeFrom(file, nullptr, reduction, cutShort);
+}
+
+QImage decodeJpeg(QIODevice *device, int reduction, bool *cutShort)
+{
+    return device ? decodeFrom(QByteArray(), device, reduction, cutShort) : QImage();
 }
 
 JpegHeader readJpegHeader(const QByteArray &file)

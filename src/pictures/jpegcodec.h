@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QImage>
 
+class QIODevice;
+
 // JPEG through libjpeg-turbo directly, for what Qt's reader and writer do not offer: decoding at
 // exactly 1/2, 1/4 or 1/8 of the size (the reductions with fast, vectorised inverse DCTs; Qt's
 // reader picks M/8 factors and resamples on top) and gray output.
@@ -16,6 +18,9 @@
 // A file cut short (its data end before the picture does) gives what could be read, white below
 // it, and `cutShort` (when given) true.
 QImage decodeJpeg(const QByteArray &file, int reduction, bool *cutShort = nullptr);
+// The same, read from `device` as the decoder goes, from its current position: only what the
+// decoder needs is read, and nothing after the picture's end (a phone's video behind it).
+QImage decodeJpeg(QIODevice *device, int reduction, bool *cutShort = nullptr);
 
 // Header facts of a JPEG file: its size and number of colour components (0 when unreadable).
 struct JpegHeader

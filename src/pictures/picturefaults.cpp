@@ -4,6 +4,7 @@
 #include "pictures/imageloading.h"
 #include "pictures/picturesource.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -52,8 +53,9 @@ PictureFault fileFault(const QString &path)
     return PictureFault::None;
 }
 
-// Whether the JPEG file at `path` is cut short: its last bytes are read, and the whole file only
-// when the end marker is not among them (a phone's motion photo carries its video after it).
+// Whether the JPEG file at `path` is cut short: its last bytes are read, and the picture's
+// structure, a buffer at a time, only when the end marker is not among them (a phone's motion
+// photo carries its video after it, which is not read).
 bool isCutShortJpegFile(const QString &path)
 {
     QFile file(path);
@@ -66,13 +68,86 @@ bool isCutShortJpegFile(const QString &path)
             return false;
         file.seek(0);
     }
-    return isCutShortJpeg(file.readAll());
+    return jpegLength(&file) < 0;
 }
 
-inline int bigEndian16(const uchar *bytes)
+// A device read forward a buffer at a time, with a look at the bytes ahead.
+class ByteStream
 {
-    return (bytes[0] << 8) | bytes[1];
-}
+public:
+    explicit ByteStream(QIODevice *device) : device(device) { }
+
+    // The byte `ahead` bytes on; -1 past the end.
+    int peek(qsizetype ahead = 0)
+    {
+        while (at + ahead >= buffer.size()) {
+            if (!fill())
+                return -1;
+        }
+        return uchar(buffer.at(at + ahead));
+    }
+
+    void advance(qint64 count)
+    {
+        const qint64 inBuffer = buffer.size() - at;
+        if (count <= inBuffer) {
+            at += qsizetype(count);
+            position += count;
+            return;
+        }
+        position += inBuffer;
+        buffer.clear();
+        at = 0;
+        const qint64 skipped = device->skip(count - inBuffer);
+        position += qMax<qint64>(0, skipped);
+    }
+
+    // Moves on to the next 0xFF byte; false when there is none.
+    bool toNextFF()
+    {
+        for (;;) {
+            if (at < buffer.size()) {
+                const void *mark
+                    = std::memchr(buffer.constData() + at, 0xFF, size_t(buffer.size() - at));
+                if (mark) {
+                    const qsizetype found = static_cast<const char *>(mark) - buffer.constData();
+                    position += found - at;
+                    at = found;
+                    return true;
+                }
+                position += buffer.size() - at;
+                at = buffer.size();
+            }
+            if (!fill())
+                return false;
+        }
+    }
+
+    qint64 offset() const
+    {
+        return position;
+    }
+
+private:
+    bool fill()
+    {
+        if (at > 0) {
+            buffer.remove(0, at);
+            at = 0;
+        }
+        const QByteArray more = device->read(chunk);
+        if (more.isEmpty())
+            return false;
+        buffer += more;
+        return true;
+    }
+
+    static constexpr qint64 chunk = 64 * 1024;
+    QIODevice *device;
+    QByteArray buffer;
+    qsizetype at = 0;
+    qint64 position = 0;
+};
 
 } // namespace
 
@@ -165,51 +240,61 @@ PictureCheck checkPicture(const QString &source)
 
 bool isCutShortJpeg(const QByteArray &bytes)
 {
+    if (bytes.endsWith(endOfImage))
+        return false;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return jpegLength(&buffer) < 0;
+}
+
+qint64 jpegLength(QIODevice *device)
+{
     // The segments of the header are stepped over by their lengths; the coded data after a
     // start of scan are searched for the next marker (a 0xFF byte that is not followed by a
     // stuffed zero or a restart). A structure that makes no sense is not taken for a cut.
-    if (bytes.endsWith(endOfImage))
-        return false;
-    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
-    const qsizetype size = bytes.size();
-    if (size < 2 || data[0] != 0xFF || data[1] != 0xD8)
-        return false;
-    qsizetype at = 2;
+    constexpr qint64 cut = -1, nonsense = 0;
+    if (!device)
+        return nonsense;
+    ByteStream stream(device);
+    if (stream.peek(0) != 0xFF || stream.peek(1) != 0xD8)
+        return nonsense;
+    stream.advance(2);
     bool inScan = false;
-    while (at + 1 < size) {
+    for (;;) {
+        if (stream.peek(1) < 0)
+            return cut;
         if (inScan) {
-            const void *mark = std::memchr(data + at, 0xFF, size_t(size - at));
-            if (!mark)
-                return true;
-            at = static_cast<const uchar *>(mark) - data;
-            if (at + 1 >= size)
-                return true;
-            const uchar next = data[at + 1];
+            if (!stream.toNextFF() || stream.peek(1) < 0)
+                return cut;
+            const int next = stream.peek(1);
             if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
-                at += 2;
+                stream.advance(2);
                 continue;
             }
             inScan = false;
         }
-        if (data[at] != 0xFF)
-            return false;
-        const uchar marker = data[at + 1];
+        if (stream.peek(0) != 0xFF)
+            return nonsense;
+        const int marker = stream.peek(1);
         if (marker == 0xFF) { // fill byte
-            ++at;
+            stream.advance(1);
             continue;
         }
         if (marker == 0xD9)
-            return false;
+            return stream.offset() + 2;
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            at += 2;
+            stream.advance(2);
             continue;
         }
-        if (at + 4 > size)
-            return true;
-        at += 2 + bigEndian16(data + at + 2);
-        if (at > size)
-            return true;
+        if (stream.peek(3) < 0)
+            return cut;
+        const qint64 length = (qint64(stream.peek(2)) << 8) | stream.peek(3);
+        const qint64 before = stream.offset();
+        stream.advance(2 + length);
+        // A segment longer than what is left.
+        if (stream.offset() < before + 2 + length)
+            return cut;
         inScan = marker == 0xDA;
     }
-    return true;
 }

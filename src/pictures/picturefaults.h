@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+class QIODevice;
+
 // Why a picture cannot be read, or can be read only in part: one value for the list's rows, the
 // page preview, the report after a run and paginor-cli.
 enum class PictureFault {
@@ -43,5 +45,10 @@ PictureCheck checkPicture(const QString &source);
 
 // True when the JPEG in `bytes` (a whole file) ends before its end-of-image marker.
 bool isCutShortJpeg(const QByteArray &bytes);
+
+// The length of the JPEG that starts at `device`'s current position, up to and including its
+// end-of-image marker, read a buffer at a time (whatever follows it is not read); -1 when its
+// data end before that marker; 0 when it is no JPEG or its structure makes no sense.
+qint64 jpegLength(QIODevice *device);
 
 #endif

@@ -65,7 +65,7 @@ QString pageText(int page)
 PictureSource parsePictureSource(const QString &source)
 {
     PictureSource parts;
-    if (parseMemberReference(source, &parts.file, &parts.member)) {
+    if (parseMemberReference(source, &parts.file, &parts.member, &parts.occurrence)) {
         parts.kind = PictureKind::ArchiveMember;
         return parts;
     }
@@ -98,28 +98,44 @@ QString tiffPageReference(const QString &path, int page)
     return pageReference(tiffPagePrefix, path, page);
 }
 
-QString memberReference(const QString &archivePath, const QByteArray &member)
+QString memberReference(const QString &archivePath, const QByteArray &member, int occurrence)
 {
+    // The first entry of a name is referred to as it always was; a later one by its number.
+    const QByteArray later
+        = occurrence > 0 ? separator + QByteArray::number(occurrence) : QByteArray();
     return referencePrefix
         + QString::fromLatin1(archivePath.toUtf8().toPercentEncoding(keptAsIs) + separator
-            + member.toPercentEncoding(keptAsIs));
+            + member.toPercentEncoding(keptAsIs) + later);
 }
 
-bool parseMemberReference(const QString &source, QString *archivePath, QByteArray *member)
+bool parseMemberReference(
+    const QString &source, QString *archivePath, QByteArray *member, int *occurrence)
 {
     if (!source.startsWith(referencePrefix))
         return false;
     const QByteArray rest = source.mid(referencePrefix.size()).toLatin1();
     const qsizetype split = rest.indexOf(separator);
-    if (split <= 0 || rest.indexOf(separator, split + 1) >= 0)
+    if (split <= 0)
         return false;
-    const QByteArray name = QByteArray::fromPercentEncoding(rest.mid(split + 1));
+    qsizetype end = rest.indexOf(separator, split + 1);
+    int later = 0;
+    if (end >= 0) {
+        bool ok = false;
+        later = rest.mid(end + 1).toInt(&ok);
+        if (!ok || later < 1 || rest.mid(end + 1) != QByteArray::number(later))
+            return false;
+    } else {
+        end = rest.size();
+    }
+    const QByteArray name = QByteArray::fromPercentEncoding(rest.mid(split + 1, end - split - 1));
     if (name.isEmpty())
         return false;
     if (archivePath)
         *archivePath = QString::fromUtf8(QByteArray::fromPercentEncoding(rest.left(split)));
     if (member)
         *member = name;
+    if (occurrence)
+        *occurrence = later;
     return true;
 }
 
@@ -174,7 +190,7 @@ PictureReader::PictureReader(const QString &source)
             imageReader.setFileName(source);
         return;
     case PictureKind::ArchiveMember:
-        bytes = readArchiveMember(parts.file, parts.member);
+        bytes = readArchiveMember(parts.file, parts.member, nullptr, parts.occurrence);
         break;
     case PictureKind::TiffPage:
         if (isRegularFile(parts.file)) {
@@ -266,7 +282,7 @@ FoundPictures measurePictures(const QStringList &paths, const std::function<bool
             continue;
         }
         for (const ArchiveMember &member : listing.members) {
-            found.paths.append(memberReference(archivePath, member.name));
+            found.paths.append(memberReference(archivePath, member.name, member.occurrence));
             found.sizes.append(member.size);
             found.faults.append(PictureFault::None);
         }

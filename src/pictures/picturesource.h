@@ -31,8 +31,10 @@ struct PictureSource
     PictureKind kind = PictureKind::File;
     // The file on disk: the picture, or the archive, PDF or TIFF that holds it.
     QString file;
-    // ArchiveMember: the member's name as the archive stores it.
+    // ArchiveMember: the member's name as the archive stores it, and which of the entries of that
+    // name it is (ArchiveMember::occurrence).
     QByteArray member;
+    int occurrence = 0;
     // PdfPage, TiffPage: the page, counted from 1.
     int page = 0;
 };
@@ -47,12 +49,14 @@ bool isPictureReference(const QString &source);
 QString pdfPageReference(const QString &path, int page);
 QString tiffPageReference(const QString &path, int page);
 
-// The reference to `member` (its name as the archive stores it) of the archive at `archivePath`.
-QString memberReference(const QString &archivePath, const QByteArray &member);
+// The reference to `member` (its name as the archive stores it) of the archive at `archivePath`;
+// `occurrence` names a later entry of the same name (ArchiveMember::occurrence).
+QString memberReference(const QString &archivePath, const QByteArray &member, int occurrence = 0);
 
-// True when `source` is a member reference; `archivePath` and `member` then receive its parts.
-bool parseMemberReference(
-    const QString &source, QString *archivePath = nullptr, QByteArray *member = nullptr);
+// True when `source` is a member reference; `archivePath`, `member` and `occurrence` then
+// receive its parts.
+bool parseMemberReference(const QString &source, QString *archivePath = nullptr,
+    QByteArray *member = nullptr, int *occurrence = nullptr);
 
 // The name the list shows: a file's name, "Chapter 01.cbz › 001.jpg" for a member, "Volume
 // 3.pdf › page 12" for a page.

@@ -313,8 +313,7 @@ QByteArray readNamedArchiveEntry(
         bool ended = false;
         // One byte more than allowed tells an entry that is too large from one that fits.
         const ArchiveProblem problem
-            = EntryReader(a, QFileInfo(archivePath).size())
-                  .readUpTo(bytes, qMin(maxBytes, maxMemberBytes) + 1, &ended);
+            = EntryReader(a).readUpTo(bytes, qMin(maxBytes, maxMemberBytes) + 1, &ended);
         if (problem != ArchiveProblem::None || bytes.size() > maxBytes)
             return QByteArray();
         return bytes;

@@ -399,6 +399,10 @@ void TestSettings::pageTreatmentKeys_data()
                                    << "no enlarge";
     QTest::newRow("Enlarge true") << QByteArray("Enlarge=true") << ""
                                   << "off";
+    QTest::newRow("LongStrips true") << QByteArray("LongStrips=true") << "true"
+                                     << "long strips";
+    QTest::newRow("LongStrips false") << QByteArray("LongStrips=false") << ""
+                                      << "off";
 }
 
 void TestSettings::pageTreatmentKeys()
@@ -428,6 +432,8 @@ void TestSettings::pageTreatmentKeys()
         expected.rightToLeft = true;
     else if (loaded == QLatin1String("no enlarge"))
         expected.enlarge = false;
+    else if (loaded == QLatin1String("long strips"))
+        expected.longStrips = true;
     QVERIFY(pages == expected);
 
     AppSettings settings;

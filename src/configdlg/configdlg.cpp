@@ -182,6 +182,7 @@ void ConfigDlg::showTreatments(const PageTreatments &treatments)
     form->checkBoxColour->setChecked(treatments.colour);
     form->checkBoxRTL->setChecked(treatments.rightToLeft);
     form->checkBoxEnlarge->setChecked(treatments.enlarge);
+    form->checkBoxLongStrips->setChecked(treatments.longStrips);
 }
 
 PageTreatments ConfigDlg::shownTreatments() const
@@ -196,6 +197,7 @@ PageTreatments ConfigDlg::shownTreatments() const
     treatments.colour = form->checkBoxColour->isChecked();
     treatments.rightToLeft = form->checkBoxRTL->isChecked();
     treatments.enlarge = form->checkBoxEnlarge->isChecked();
+    treatments.longStrips = form->checkBoxLongStrips->isChecked();
     return treatments;
 }
 

@@ -34,8 +34,12 @@ void PagePreviewer::start(const Request &request)
     running = request;
     runningWanted = true;
     busy = true;
-    watcher.setFuture(QtConcurrent::run(
-        [request] { return previewPages(request.source, request.display, request.options); }));
+    watcher.setFuture(QtConcurrent::run([request] {
+        if (!request.strip.isEmpty())
+            return previewStripPages(
+                request.strip, request.stripRun, request.inStrip, request.display, request.options);
+        return previewPages(request.source, request.display, request.options);
+    }));
 }
 
 void PagePreviewer::finished()

@@ -25,6 +25,11 @@ public:
         // Where the row's pages stand in the book, from 1, and how many pages the book has.
         int firstPage = 1;
         int bookPages = 1;
+        // A row of a strip run: the run's pictures and pages, the row's place among them, and
+        // firstPage is where the run's pages stand.
+        QList<PageSource> strip;
+        PageRun stripRun;
+        qsizetype inStrip = 0;
     };
 
     explicit PagePreviewer(QObject *parent = nullptr);

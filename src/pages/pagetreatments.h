@@ -31,6 +31,8 @@ struct PageTreatments
     bool colour = false;
     bool rightToLeft = false;
     bool enlarge = true;
+    // Pictures much taller than the display (longstrips.h) become pages of its proportions.
+    bool longStrips = false;
 
     bool operator==(const PageTreatments &other) const;
     bool operator!=(const PageTreatments &other) const
@@ -71,6 +73,9 @@ QRect trimmedArea(const QImage &image);
 // largest size of its proportions that fits, at least one pixel each way. Without `enlarge`, a
 // picture that fits already keeps its own size.
 QSize fittedSize(const QSize &picture, const QSize &display, bool enlarge);
+
+// The picture in gray levels, transparent parts over white, for measuring (not for the page).
+QImage grayForMeasuring(const QImage &image);
 
 // Pixel counts per gray level (0 black .. 255 white).
 using GrayHistogram = std::array<qint64, 256>;

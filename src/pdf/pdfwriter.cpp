@@ -87,6 +87,14 @@ QString notWrittenMessage(const QString &target, const QString &reason)
         .arg(QDir::toNativeSeparators(target), reason);
 }
 
+int pagesOfRuns(const QList<PageRun> &runs)
+{
+    int pages = 0;
+    for (const PageRun &run : runs)
+        pages += run.pages;
+    return pages;
+}
+
 // Viewers that honour it turn the pages of a right-to-left book (manga) the other way.
 QByteArray catalogEntriesFor(const PageOptions &options)
 {
@@ -99,20 +107,24 @@ QByteArray catalogEntriesFor(const PageOptions &options)
 
 // The pictures of every book in one queue, handed to the workers in order with a bounded number
 // in flight: enough to keep every worker busy while the writer catches up, and no more, so that
-// memory stays the same however long the list is and however many workers there are.
+// memory stays the same however long the list is and however many workers there are. The unit
+// of work is a run of pictures that make their pages together (pageRuns(): a long strip cut in
+// slices), most often one picture.
 class PdfWriter::PictureQueue
 {
 public:
-    PictureQueue(const QList<PdfBook> &books, const QSize &display, const PageOptions &options,
-        int threadCount, const std::atomic_bool &cancelRequested) :
+    PictureQueue(const QList<PdfBook> &books, const QList<QList<PageRun>> &runs,
+        const QSize &display, const PageOptions &options, int threadCount,
+        const std::atomic_bool &cancelRequested) :
         books(books),
+        runs(runs),
         display(display),
         options(options),
         cancelRequested(cancelRequested),
         skipped(books.size(), false)
     {
         for (qsizetype book = 0; book < books.size(); ++book) {
-            for (qsizetype index = 0; index < books.at(book).pages.size(); ++index)
+            for (qsizetype index = 0; index < runs.at(book).size(); ++index)
                 pictures.append({ book, index });
         }
         const int workers = threadCount > 0 ? threadCount : QThread::idealThreadCount();
@@ -146,41 +158,44 @@ public:
     {
         while (next < pictures.size() && qsizetype(inFlight.size()) < maxInFlight) {
             const Picture picture = pictures.at(next++);
+            const PageRun run = runs.at(picture.book).at(picture.index);
             if (skipped.at(picture.book)) {
-                inFlight.push_back(QtFuture::makeReadyFuture(PicturePages()));
+                inFlight.push_back(QtFuture::makeReadyFuture(QList<PicturePages>(run.count)));
                 continue;
             }
-            const PageSource source = books.at(picture.book).pages.at(picture.index);
+            const QList<PageSource> &sources = books.at(picture.book).pages;
             if (serial) {
                 inFlight.push_back(
-                    QtFuture::makeReadyFuture(makePicturePages(source, display, options)));
+                    QtFuture::makeReadyFuture(makeRunPages(sources, run, display, options)));
                 continue;
             }
-            inFlight.push_back(QtConcurrent::run(&pool, [this, source] {
+            inFlight.push_back(QtConcurrent::run(&pool, [this, &sources, run] {
                 if (cancelRequested || abandoned)
-                    return PicturePages();
-                return makePicturePages(source, display, options);
+                    return QList<PicturePages>(run.count);
+                return makeRunPages(sources, run, display, options);
             }));
         }
     }
 
-    // Waits for the next picture's pages and hands out another picture.
-    PicturePages take()
+    // Waits for the next run's pages (one PicturePages for each of its pictures) and hands out
+    // another run.
+    QList<PicturePages> take()
     {
-        const PicturePages picture = inFlight.front().result();
+        const QList<PicturePages> run = inFlight.front().result();
         inFlight.pop_front();
         prepareMore();
-        return picture;
+        return run;
     }
 
 private:
     struct Picture
     {
         qsizetype book;
-        qsizetype index;
+        qsizetype index; // of the book's runs
     };
 
     const QList<PdfBook> &books;
+    const QList<QList<PageRun>> &runs;
     const QSize display;
     const PageOptions options;
     const std::atomic_bool &cancelRequested;
@@ -190,7 +205,7 @@ private:
     bool serial = false;
     qsizetype maxInFlight = 1;
     qsizetype next = 0;
-    std::deque<QFuture<PicturePages>> inFlight;
+    std::deque<QFuture<QList<PicturePages>>> inFlight;
     QThreadPool pool;
 };
 
@@ -296,17 +311,20 @@ QList<PdfWriter::BookReport> PdfWriter::writeBooks(
         return reports;
     }
 
-    // Whether a picture makes two pages follows from its size: the total is known at the start.
+    // Whether a picture makes two pages follows from its size: the total is known at the start,
+    // but for the pages a long strip's cuts in gutters add.
+    const QSize displaySize(display.width, display.height);
     QList<PdfBook> books = givenBooks;
+    QList<QList<PageRun>> runs;
     PageCount count { 0, 0 };
     for (PdfBook &book : books) {
         book.pages = withSizesForCounting(book.pages, options.treatments);
-        count.total += pagesOf(book.pages, options.treatments);
+        runs.append(pageRuns(book.pages, displaySize, options.treatments));
+        count.total += pagesOfRuns(runs.constLast());
     }
     // One pool and one queue of pictures for all books: the workers go on to the next book's
     // pictures while the last pages of one are written and its file is put in place.
-    PictureQueue pictures(
-        books, QSize(display.width, display.height), options, threadCount, cancelRequested);
+    PictureQueue pictures(books, runs, displaySize, options, threadCount, cancelRequested);
     bool cancelled = false;
     // Memory the writer cannot get ends the run; the workers' own shortage only costs a page.
     bool outOfMemory = false;
@@ -315,8 +333,8 @@ QList<PdfWriter::BookReport> PdfWriter::writeBooks(
         pictures.prepareMore();
         for (; bookIndex < books.size(); ++bookIndex) {
             BookReport report;
-            if (!writeBook(
-                    books.at(bookIndex), bookIndex, display, options, pictures, count, report)) {
+            if (!writeBook(books.at(bookIndex), runs.at(bookIndex), bookIndex, display, options,
+                    pictures, count, report)) {
                 cancelled = true;
                 break;
             }
@@ -334,8 +352,9 @@ QList<PdfWriter::BookReport> PdfWriter::writeBooks(
     return reports;
 }
 
-bool PdfWriter::writeBook(const PdfBook &book, qsizetype bookIndex, const DisplayGeometry &display,
-    const PageOptions &options, PictureQueue &pictures, PageCount &count, BookReport &report)
+bool PdfWriter::writeBook(const PdfBook &book, const QList<PageRun> &runs, qsizetype bookIndex,
+    const DisplayGeometry &display, const PageOptions &options, PictureQueue &pictures,
+    PageCount &count, BookReport &report)
 {
     auto cannotWrite = [&](const QString &reason) {
         report.result = Result::Failed;
@@ -358,31 +377,37 @@ bool PdfWriter::writeBook(const PdfBook &book, qsizetype bookIndex, const Displa
         cannotWrite(output.errorString());
     if (report.result == Result::Failed) {
         pictures.skipBook(bookIndex);
-        count.total -= pagesOf(book.pages, options.treatments);
+        count.total -= pagesOfRuns(runs);
     }
 
-    for (qsizetype index = 0; index < book.pages.size(); ++index) {
+    for (const PageRun &run : runs) {
         if (cancelRequested)
             return false;
-        const PicturePages picture = pictures.take();
+        const QList<PicturePages> made = pictures.take();
         if (report.result == Result::Failed)
             continue;
         if (cancelRequested)
             return false;
-        if (picture.fault != PictureFault::None) {
-            report.unreadable.append(book.pages.at(index).path);
-            report.faults.append(picture.fault);
+        // A picture changed since it was listed may make another number of pages, a strip cut in
+        // its gutters more.
+        int madePages = 0;
+        for (const PicturePages &picture : made)
+            madePages += int(picture.pages.size());
+        count.total += madePages - run.pages;
+        for (qsizetype index = 0; index < made.size(); ++index) {
+            const PicturePages &picture = made.at(index);
+            if (picture.fault != PictureFault::None) {
+                report.unreadable.append(book.pages.at(run.first + index).path);
+                report.faults.append(picture.fault);
+            }
+            if (!output.appendPicture(picture.pages)) {
+                cannotWrite(output.errorString());
+                pictures.skipBook(bookIndex);
+                break;
+            }
+            for (qsizetype page = 0; page < picture.pages.size(); ++page)
+                emit pageWritten(++count.done, count.total);
         }
-        // A picture changed since it was listed may make another number of pages.
-        count.total
-            += int(picture.pages.size()) - pagesOf(book.pages.at(index), options.treatments);
-        if (!output.appendPicture(picture.pages)) {
-            cannotWrite(output.errorString());
-            pictures.skipBook(bookIndex);
-            continue;
-        }
-        for (qsizetype page = 0; page < picture.pages.size(); ++page)
-            emit pageWritten(++count.done, count.total);
     }
     if (report.result == Result::Written) {
         if (output.finish()) {

@@ -141,6 +141,7 @@ AppSettings loadSettings(const QString &iniPath, QList<NotANumber> *notNumbers)
     pages.colour = ini.value(QStringLiteral("Colour"), false).toBool();
     pages.rightToLeft = ini.value(QStringLiteral("RightToLeft"), false).toBool();
     pages.enlarge = ini.value(QStringLiteral("Enlarge"), true).toBool();
+    pages.longStrips = ini.value(QStringLiteral("LongStrips"), false).toBool();
     settings.author = ini.value(QStringLiteral("Author")).toString();
     settings.maxFileSize = ini.value(QStringLiteral("MaxFileSize"), 0).toLongLong();
     settings.sourceBookmarks = ini.value(QStringLiteral("SourceBookmarks"), false).toBool();
@@ -188,6 +189,7 @@ bool saveSettings(const AppSettings &settings, const QString &iniPath, QString *
     setUnlessDefault(ini, "Colour", pages.colour, defaultPages.colour);
     setUnlessDefault(ini, "RightToLeft", pages.rightToLeft, defaultPages.rightToLeft);
     setUnlessDefault(ini, "Enlarge", pages.enlarge, defaultPages.enlarge);
+    setUnlessDefault(ini, "LongStrips", pages.longStrips, defaultPages.longStrips);
     setUnlessDefault(ini, "Author", settings.author, defaults.author);
     setUnlessDefault(ini, "MaxFileSize", settings.maxFileSize, defaults.maxFileSize);
     setUnlessDefault(ini, "SourceBookmarks", settings.sourceBookmarks, defaults.sourceBookmarks);

@@ -2,10 +2,12 @@
 // The PDF job with every page treatment on against the same job with all of them off, on the
 // same pictures: photos, scanned line art with paper margins, and two-page spreads. The two
 // configurations take turns round by round; the medians of wall and CPU time are printed, and
-// their ratio is what to read (the machine may be shared).
+// their ratio is what to read (the machine may be shared). Then long strips against a plain cut
+// (longstripbench.h).
 //
 // Usage: bench_treatments [--rounds N] [--threads N] [--folder DIR]
 #include "benchpictures.h"
+#include "longstripbench.h"
 
 #include "pages/displaygeometry.h"
 #include "pdf/pageoptions.h"
@@ -138,5 +140,6 @@ int main(int argc, char *argv[])
             pageCounts[index], median(wall[index]), median(wall[index]) / median(wall[0]),
             median(cpu[index]), median(cpu[index]) / median(cpu[0]),
             (median(wall[index]) / pageCounts[index]) / (median(wall[0]) / pageCounts[0]));
+    benchLongStrips(folder, display, rounds, threads);
     return 0;
 }

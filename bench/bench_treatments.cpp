@@ -5,7 +5,7 @@
 // their ratio is what to read (the machine may be shared). Then long strips against a plain cut
 // (longstripbench.h).
 //
-// Usage: bench_treatments [--rounds N] [--threads N] [--folder DIR]
+// Usage: bench_treatments [--rounds N] [--threads N] [--folder DIR] [--long-strips-only]
 #include "benchpictures.h"
 #include "longstripbench.h"
 
@@ -68,6 +68,11 @@ int main(int argc, char *argv[])
     const int threads = option(QStringLiteral("--threads"), QStringLiteral("0")).toInt();
     QTemporaryDir temporary;
     const QString folder = option(QStringLiteral("--folder"), temporary.path());
+
+    if (arguments.contains(QStringLiteral("--long-strips-only"))) {
+        benchLongStrips(folder, display, rounds, threads);
+        return 0;
+    }
 
     QList<PageSource> pages;
     const auto add = [&](const QString &name, int count, const QSize &size,

@@ -120,11 +120,14 @@ void benchLongStrips(const QString &folder, const DisplayGeometry &display, int 
     }
     std::printf(
         "\nlong strips: 4 strips of 800 x 12000 and 10 slices of 800 x 2400, %d rounds\n", rounds);
-    std::printf("%-24s %6s %9s %9s %7s\n", "configuration", "pages", "wall s", "pages/s", "ratio");
+    // Joined slices fill their pages: fewer, fuller pages hold the same rows, so the time for
+    // the whole set of strips is the other figure to read.
+    std::printf("%-24s %6s %9s %9s %7s %11s\n", "configuration", "pages", "wall s", "pages/s",
+        "ratio", "time ratio");
     const double plainRate = pages[0] / median(times[0]);
     for (int index = 0; index < 3; ++index) {
         const double rate = pages[index] / median(times[index]);
-        std::printf("%-24s %6d %9.2f %9.1f %7.2f\n", names[index], pages[index],
-            median(times[index]), rate, rate / plainRate);
+        std::printf("%-24s %6d %9.2f %9.1f %7.2f %11.2f\n", names[index], pages[index],
+            median(times[index]), rate, rate / plainRate, median(times[index]) / median(times[0]));
     }
 }

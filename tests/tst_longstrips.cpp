@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "archivefixtures.h"
 #include "testutils.h"
 
 #include "pages/displaygeometry.h"
@@ -7,6 +8,9 @@
 #include "pdf/pageimage.h"
 #include "pdf/pageoptions.h"
 #include "pdf/pdfwriter.h"
+#include "pictures/picturesource.h"
+
+#include <QBuffer>
 
 #include <QDir>
 #include <QProcess>
@@ -75,6 +79,15 @@ QString save(const QImage &image, const QString &path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     return image.save(path) ? path : QString();
+}
+
+QByteArray pngBytes(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 // The pictures of a PDF as pdfimages lists them: width x height, in page order.
@@ -331,6 +344,7 @@ void TestLongStrips::slicesOfOneSourceAreJoined_data()
     QTest::addColumn<bool>("joined");
 
     QTest::newRow("one folder: joined") << "chapter" << 760 << true;
+    QTest::newRow("one archive: joined") << "archive" << 760 << true;
     QTest::newRow("another folder: apart") << "other" << 760 << false;
     QTest::newRow("another width: apart") << "chapter" << 700 << false;
 }
@@ -349,10 +363,20 @@ void TestLongStrips::slicesOfOneSourceAreJoined()
     first.append({ 620, panel });
     QList<Band> second = { { 100, panel } };
     second.append(smallPanels(1400));
-    const QString one
-        = save(stripOf(760, first), sandbox->filePath(QStringLiteral("chapter/001.png")));
-    const QString two = save(
-        stripOf(secondWidth, second), sandbox->filePath(secondFolder + QStringLiteral("/002.png")));
+    QString one;
+    QString two;
+    if (secondFolder == QLatin1String("archive")) {
+        const QString archive = sandbox->filePath(QStringLiteral("chapter.cbz"));
+        QVERIFY(ArchiveFixtures::writeArchive(archive, ArchiveFixtures::Kind::Zip,
+            { { "001.png", pngBytes(stripOf(760, first)) },
+                { "002.png", pngBytes(stripOf(secondWidth, second)) } }));
+        one = memberReference(archive, "001.png");
+        two = memberReference(archive, "002.png");
+    } else {
+        one = save(stripOf(760, first), sandbox->filePath(QStringLiteral("chapter/001.png")));
+        two = save(stripOf(secondWidth, second),
+            sandbox->filePath(secondFolder + QStringLiteral("/002.png")));
+    }
     QVERIFY(!one.isEmpty() && !two.isEmpty());
     const QList<PageSource> pages
         = { { one, Turn::None, QSize(760, 1500) }, { two, Turn::None, QSize(secondWidth, 1500) } };

@@ -168,6 +168,8 @@ private slots:
     void slicesOfOneSourceAreJoined_data();
     void slicesOfOneSourceAreJoined();
     void unreadableSliceKeepsItsPlace();
+    void stripGraysAreThoseOfOtherPages_data();
+    void stripGraysAreThoseOfOtherPages();
     void previewShowsTheRowsPages();
 
 private:
@@ -413,6 +415,42 @@ void TestLongStrips::unreadableSliceKeepsItsPlace()
     QVERIFY(rendered.pages >= 10);
     QCOMPARE(total, rendered.pages);
     QCOMPARE(rendered.panelRuns, 2 * panelCount(smallPanels(3000)));
+}
+
+void TestLongStrips::stripGraysAreThoseOfOtherPages_data()
+{
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<bool>("transparent");
+
+    QTest::newRow("red") << QColor(200, 30, 40) << false;
+    QTest::newRow("green") << QColor(10, 200, 90) << false;
+    QTest::newRow("half transparent blue") << QColor(30, 60, 190, 128) << true;
+}
+
+// A strip's pages are made gray as every other page is: a colour strip beside a picture of the
+// same colour shows the same gray.
+void TestLongStrips::stripGraysAreThoseOfOtherPages()
+{
+    QFETCH(QColor, colour);
+    QFETCH(bool, transparent);
+
+    QImage strip(760, 3000, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    strip.fill(colour);
+    QImage square(300, 300, strip.format());
+    square.fill(colour);
+    const QString stripPath = save(strip, sandbox->filePath(QStringLiteral("strip.png")));
+    const QString squarePath = save(square, sandbox->filePath(QStringLiteral("square.png")));
+    const QString pdf = write(
+        { { stripPath, Turn::None, strip.size() }, { squarePath, Turn::None, square.size() } },
+        true);
+    const QList<int> grays = TestUtils::pageCentreGrays(pdf, 72);
+    QCOMPARE(grays.size(), 5);
+    for (qsizetype page = 0; page + 1 < grays.size(); ++page)
+        QVERIFY2(qAbs(grays.at(page) - grays.last()) <= 1,
+            qPrintable(QStringLiteral("page %1: %2, the square %3")
+                           .arg(page + 1)
+                           .arg(grays.at(page))
+                           .arg(grays.last())));
 }
 
 // The page preview of a slice's row shows the pages that hold its rows, numbered as in the PDF.

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "longstrips.h"
 
-#include "pages/pagetreatments.h"
-
 #include <QtMath>
 
 #include <algorithm>
@@ -83,12 +81,25 @@ std::vector<int> rowUnevenness(const QImage &image)
     std::vector<int> unevenness;
     if (image.isNull())
         return unevenness;
-    const QImage gray = grayForMeasuring(image);
-    const int width = gray.width();
-    unevenness.resize(size_t(gray.height()));
+    // Gray by qGray's weights over white, as the page's pixels are made (pdf/pageencoder).
+    const bool gray = image.format() == QImage::Format_Grayscale8;
+    const QImage source = gray ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int width = source.width();
+    unevenness.resize(size_t(source.height()));
+    std::vector<uchar> levels(static_cast<size_t>(width));
     std::array<int, 256> counts;
-    for (int y = 0; y < gray.height(); ++y) {
-        const uchar *line = gray.constScanLine(y);
+    for (int y = 0; y < source.height(); ++y) {
+        const uchar *line = source.constScanLine(y);
+        if (!gray) {
+            const auto *pixels = reinterpret_cast<const QRgb *>(line);
+            for (int x = 0; x < width; ++x) {
+                const QRgb pixel = pixels[x];
+                const int white = 255 - qAlpha(pixel);
+                levels[size_t(x)] = uchar(
+                    qGray(qRed(pixel) + white, qGreen(pixel) + white, qBlue(pixel) + white));
+            }
+            line = levels.data();
+        }
         counts.fill(0);
         for (int x = 0; x < width; ++x)
             ++counts[line[x]];

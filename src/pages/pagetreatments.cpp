@@ -27,6 +27,21 @@ constexpr double clippedShare = 0.005;
 constexpr int spanSlack = 3;
 constexpr int flatSpan = 32;
 
+// The picture in gray levels, transparent parts over white, for measuring (not for the page).
+QImage grayForAnalysis(const QImage &image)
+{
+    if (image.format() == QImage::Format_Grayscale8)
+        return image;
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_Grayscale8);
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return flat.convertToFormat(QImage::Format_Grayscale8);
+}
+
 // The median gray level of the outermost rows and columns.
 int frameMedian(const QImage &gray)
 {
@@ -72,20 +87,6 @@ int marginCut(const std::vector<int> &matches, int lineLength, int side, int ste
 }
 
 } // namespace
-
-QImage grayForMeasuring(const QImage &image)
-{
-    if (image.format() == QImage::Format_Grayscale8)
-        return image;
-    if (!image.hasAlphaChannel())
-        return image.convertToFormat(QImage::Format_Grayscale8);
-    QImage flat(image.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    QPainter painter(&flat);
-    painter.drawImage(0, 0, image);
-    painter.end();
-    return flat.convertToFormat(QImage::Format_Grayscale8);
-}
 
 QString spreadSplitToText(SpreadSplit split)
 {
@@ -152,9 +153,9 @@ QRect trimmedArea(const QImage &image)
     // to within a step, which is less than a pixel of any display's page.
     const int step = qMax(1, qCeil(qMax(image.width(), image.height()) / double(measuredSide)));
     const QImage gray
-        = grayForMeasuring(step == 1 ? image
-                                     : image.scaled(image.width() / step, image.height() / step,
-                                         Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        = grayForAnalysis(step == 1 ? image
+                                    : image.scaled(image.width() / step, image.height() / step,
+                                        Qt::IgnoreAspectRatio, Qt::FastTransformation));
     const int border = frameMedian(gray);
     if (border > nearBlack && border < nearWhite)
         return whole;
@@ -208,7 +209,7 @@ GrayHistogram grayHistogram(const QImage &image)
         }
         return counts;
     }
-    const QImage gray = grayForMeasuring(image);
+    const QImage gray = grayForAnalysis(image);
     const int width = gray.width();
     for (int y = 0; y < gray.height(); ++y) {
         const uchar *line = gray.constScanLine(y);

@@ -74,9 +74,6 @@ QRect trimmedArea(const QImage &image);
 // picture that fits already keeps its own size.
 QSize fittedSize(const QSize &picture, const QSize &display, bool enlarge);
 
-// The picture in gray levels, transparent parts over white, for measuring (not for the page).
-QImage grayForMeasuring(const QImage &image);
-
 // Pixel counts per gray level (0 black .. 255 white).
 using GrayHistogram = std::array<qint64, 256>;
 // A new gray level for every gray level.

@@ -2,7 +2,6 @@
 #include "strippages.h"
 
 #include "pages/longstrips.h"
-#include "pages/pagetreatments.h"
 #include "pictures/imageloading.h"
 
 #include <cstring>
@@ -19,10 +18,10 @@ struct Slice
     qsizetype picture = 0;
 };
 
-// The picture at `source` as `width` x `rows` pixels: gray (transparent parts over white) unless
-// colours are kept. White when it cannot be read.
-QImage sliceOf(const PageSource &source, int width, int rows, const PageTreatments &treatments,
-    StripPicture &read)
+// The picture at `source` as `width` x `rows` pixels, in gray, RGB32 or (with transparency)
+// premultiplied ARGB32, so that rows of pictures in the same format are copied as they are. White
+// when it cannot be read.
+QImage sliceOf(const PageSource &source, int width, int rows, StripPicture &read)
 {
     QSize fullSize;
     bool cutShort = false;
@@ -35,33 +34,53 @@ QImage sliceOf(const PageSource &source, int width, int rows, const PageTreatmen
         if (!image.isNull())
             scaled = image.scaled(width, rows, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    const QImage::Format format
-        = treatments.colour ? QImage::Format_ARGB32 : QImage::Format_Grayscale8;
     if (scaled.isNull()) {
-        QImage white(width, rows, format);
+        QImage white(width, rows, QImage::Format_Grayscale8);
         if (!white.isNull())
-            white.fill(Qt::white);
+            white.fill(255);
         return white;
     }
     read.readable = true;
     read.cutShort = cutShort;
-    return treatments.colour ? scaled.convertToFormat(format) : grayForMeasuring(scaled);
+    if (scaled.format() == QImage::Format_Grayscale8)
+        return scaled;
+    return scaled.convertToFormat(
+        scaled.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }
 
-// Rows `from` to before `to` of the slices, which hold them, as one image.
+// Rows `from` to before `to` of the slices, which hold them, as one image: in their format when
+// they share one, else in the one that holds them all.
 QImage rowsOf(const std::deque<Slice> &slices, int from, int to)
 {
-    const Slice &first = slices.front();
-    QImage page(first.rows.width(), to - from, first.rows.format());
+    QImage::Format format = QImage::Format_Invalid;
+    bool alpha = false;
+    bool mixed = false;
+    for (const Slice &slice : slices) {
+        if (slice.top >= to || slice.top + slice.rows.height() <= from)
+            continue;
+        mixed = mixed || (format != QImage::Format_Invalid && slice.rows.format() != format);
+        format = slice.rows.format();
+        alpha = alpha || slice.rows.hasAlphaChannel();
+    }
+    if (mixed)
+        format = alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    QImage page(slices.front().rows.width(), to - from, format);
     if (page.isNull())
         return page;
-    const qsizetype lineBytes = qsizetype(page.bytesPerLine());
+    const size_t lineBytes = size_t(page.bytesPerLine());
     for (const Slice &slice : slices) {
         const int start = qMax(from, slice.top);
         const int end = qMin(to, slice.top + slice.rows.height());
+        if (start >= end)
+            continue;
+        const QImage part = slice.rows.format() == format
+            ? slice.rows
+            : slice.rows.copy(0, start - slice.top, slice.rows.width(), end - start)
+                  .convertToFormat(format);
+        const int first = slice.rows.format() == format ? start - slice.top : 0;
         for (int row = start; row < end; ++row)
-            std::memcpy(page.scanLine(row - from), slice.rows.constScanLine(row - slice.top),
-                size_t(qMin<qsizetype>(lineBytes, slice.rows.bytesPerLine())));
+            std::memcpy(
+                page.scanLine(row - from), part.constScanLine(first + row - start), lineBytes);
     }
     return page;
 }
@@ -119,8 +138,8 @@ QList<StripPicture> prepareStripPages(const QList<PageSource> &sources, const Pa
     };
 
     for (qsizetype index = 0; index < run.count; ++index) {
-        QImage slice = sliceOf(sources.at(run.first + index), width, heights[size_t(index)],
-            treatments, pictures[index]);
+        QImage slice = sliceOf(
+            sources.at(run.first + index), width, heights[size_t(index)], pictures[index]);
         if (slice.isNull())
             throw std::bad_alloc();
         const std::vector<int> measured = rowUnevenness(slice);

@@ -82,8 +82,12 @@ std::vector<int> rowUnevenness(const QImage &image)
     if (image.isNull())
         return unevenness;
     // Gray by qGray's weights over white, as the page's pixels are made (pdf/pageencoder).
+    // RGB32's alpha is 255: over white, it is itself.
     const bool gray = image.format() == QImage::Format_Grayscale8;
-    const QImage source = gray ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const bool asItIs = gray || image.format() == QImage::Format_RGB32
+        || image.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage source
+        = asItIs ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int width = source.width();
     unevenness.resize(size_t(source.height()));
     std::vector<uchar> levels(static_cast<size_t>(width));

@@ -167,6 +167,7 @@ private slots:
     void stripWithoutGuttersIsCutAtPageHeight();
     void slicesOfOneSourceAreJoined_data();
     void slicesOfOneSourceAreJoined();
+    void cutInTheLastRowsOfASlice();
     void unreadableSliceKeepsItsPlace();
     void stripGraysAreThoseOfOtherPages_data();
     void stripGraysAreThoseOfOtherPages();
@@ -393,6 +394,39 @@ void TestLongStrips::slicesOfOneSourceAreJoined()
     // The panel across the slices shows once when joined, on two pages when not.
     const int panels = panelCount(first) + panelCount(second) - 1;
     QCOMPARE(rendered.panelRuns, joined ? panels : panels + 1);
+}
+
+// A gutter in the last rows of a slice, with the page reaching into the next slice: the cut lies
+// in the gutter, and the few rows below it begin the next page with the next slice's rows.
+void TestLongStrips::cutInTheLastRowsOfASlice()
+{
+    if (!TestUtils::hasPdfImages())
+        QSKIP("pdfimages is not installed");
+    // At the pages' width: a gutter at rows 750 to 759, another at 1506 to 1515 (the first
+    // slice's last), the second slice one panel.
+    const QString one
+        = save(stripOf(760, { { 742, panel }, { 10, 255 }, { 738, panel }, { 10, 255 } }),
+            sandbox->filePath(QStringLiteral("c/001.png")));
+    const QString two
+        = save(stripOf(760, { { 1500, panel } }), sandbox->filePath(QStringLiteral("c/002.png")));
+    int total = 0;
+    const QString pdf
+        = write({ { one, Turn::None, QSize(760, 1500) }, { two, Turn::None, QSize(760, 1500) } },
+            true, &total);
+    const QList<QSize> sizes = imageSizes(pdf);
+    QCOMPARE(int(sizes.size()), total);
+    QVERIFY2(sizes.size() >= 4, qPrintable(QString::number(sizes.size())));
+    int rows = 0;
+    for (const QSize &size : sizes)
+        rows += size.height();
+    QCOMPARE(rows, 3032);
+    // The first two pages end in the gutters' middles.
+    QVERIFY2(
+        qAbs(sizes.at(0).height() - 755) <= 2, qPrintable(QString::number(sizes.at(0).height())));
+    QVERIFY2(qAbs(sizes.at(0).height() + sizes.at(1).height() - 1511) <= 2,
+        qPrintable(QString::number(sizes.at(1).height())));
+    // The panels: two whole, and the second slice's, taller than a page, on two pages.
+    QCOMPARE(renderedPanels(pdf).panelRuns, 4);
 }
 
 // A slice that cannot be read keeps its rows, white, and is reported; its neighbours are cut as

@@ -194,7 +194,9 @@ QList<PicturePages> stripRunPages(const QList<PageSource> &sources, const PageRu
             result[index].fault = PictureFault::NoMemory;
         return result;
     }
-    for (qsizetype index = 0; index < run.count; ++index) {
+    // Pictures past `through` were not read.
+    const qsizetype made = through < 0 ? run.count : qMin(run.count, through + 1);
+    for (qsizetype index = 0; index < made; ++index) {
         PicturePages &picture = result[index];
         picture.readable = read.at(index).readable && picture.fault == PictureFault::None;
         if (read.at(index).cutShort && picture.fault == PictureFault::None)

@@ -160,6 +160,8 @@ private slots:
     void init();
     void whatIsAStrip_data();
     void whatIsAStrip();
+    void runsOfPictures_data();
+    void runsOfPictures();
     void cutsOfAStrip_data();
     void cutsOfAStrip();
     void stripIsCutInItsGutters_data();
@@ -229,6 +231,69 @@ void TestLongStrips::whatIsAStrip()
     QFETCH(int, turn);
     QFETCH(bool, strip);
     QCOMPARE(isLongStrip(size, Turn(turn), displaySize), strip);
+}
+
+void TestLongStrips::runsOfPictures_data()
+{
+    QTest::addColumn<QStringList>("pictures"); // path:width x height[:RL]
+    QTest::addColumn<QString>("runs"); // each run: its pictures, "s" when a strip, its pages
+
+    // 760 x 3000 is 3032 rows at the display's width: 4 pages at page height.
+    QTest::newRow("slices of one folder")
+        << QStringList { "/c/1.png:760x3000", "/c/2.png:760x3000", "/c/3.png:760x3000" } << "3s10";
+    QTest::newRow("another folder begins a run")
+        << QStringList { "/c/1.png:760x3000", "/d/2.png:760x3000" } << "1s4 1s4";
+    QTest::newRow("another width begins a run")
+        << QStringList { "/c/1.png:760x3000", "/c/2.png:700x3000" } << "1s4 1s4";
+    QTest::newRow("a page between strips parts them") << QStringList { "/c/1.png:760x3000",
+        "/c/2.png:760x900", "/c/3.png:760x3000" } << "1s4 1 1s4";
+    QTest::newRow("a turned strip is one page")
+        << QStringList { "/c/1.png:760x3000", "/c/2.png:760x3000:RL" } << "1s4 1";
+    QTest::newRow("members of one archive")
+        << QStringList { "@a.cbz>1.png:760x3000", "@a.cbz>2.png:760x3000" } << "2s7";
+    QTest::newRow("members of two archives")
+        << QStringList { "@a.cbz>1.png:760x3000", "@b.cbz>1.png:760x3000" } << "1s4 1s4";
+    // 760 x 9000 is 10 pages: the fourth slice finds the run past 32 pages.
+    QTest::newRow("a run ends once it holds 32 pages") << QStringList { "/c/1.png:760x9000",
+        "/c/2.png:760x9000", "/c/3.png:760x9000", "/c/4.png:760x9000", "/c/5.png:760x9000" }
+                                                       << "4s39 1s10";
+}
+
+void TestLongStrips::runsOfPictures()
+{
+    QFETCH(QStringList, pictures);
+    QFETCH(QString, runs);
+
+    QList<PageSource> sources;
+    for (const QString &picture : pictures) {
+        const QStringList parts = picture.split(QLatin1Char(':'));
+        PageSource source;
+        source.path = parts.at(0);
+        if (source.path.startsWith(QLatin1Char('@'))) {
+            const QStringList member = source.path.mid(1).split(QLatin1Char('>'));
+            source.path = memberReference(sandbox->filePath(member.at(0)), member.at(1).toUtf8());
+        }
+        const QStringList size = parts.at(1).split(QLatin1Char('x'));
+        source.size = QSize(size.at(0).toInt(), size.at(1).toInt());
+        source.turn = parts.size() > 2 ? Turn::Left : Turn::None;
+        sources.append(source);
+    }
+    PageTreatments treatments;
+    treatments.longStrips = true;
+    QStringList shown;
+    qsizetype next = 0;
+    for (const PageRun &run : pageRuns(sources, displaySize, treatments)) {
+        QCOMPARE(run.first, next);
+        next += run.count;
+        shown << QStringLiteral("%1%2%3")
+                     .arg(run.count)
+                     .arg(run.strip ? QStringLiteral("s") : QString())
+                     .arg(run.strip ? QString::number(run.pages) : QString());
+    }
+    QCOMPARE(next, sources.size());
+    QCOMPARE(shown.join(QLatin1Char(' ')), runs);
+    // Without the option, every picture is a run of its own.
+    QCOMPARE(pageRuns(sources, displaySize, PageTreatments()).size(), sources.size());
 }
 
 // The rule of the cuts on strips already at the pages' width: pages of 935 rows, each cut within

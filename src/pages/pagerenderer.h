@@ -49,7 +49,7 @@ int pagesOf(const PageSource &source, const PageTreatments &treatments);
 // Pictures that make their pages together: a run of long strips (longstrips.h) joined into one,
 // so that a panel cut across two files is whole, or a single picture. A strip run is pictures
 // next to each other in the list from one folder, archive, PDF or TIFF, each a long strip of
-// the same width; it ends before a picture that would take it past 32 pages.
+// the same width; it ends once it holds 32 pages' rows, so that a worker hands its pages on.
 struct PageRun
 {
     qsizetype first = 0;

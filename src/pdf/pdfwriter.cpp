@@ -156,9 +156,15 @@ public:
 
     void prepareMore()
     {
-        while (next < pictures.size() && qsizetype(inFlight.size()) < maxInFlight) {
+        // A strip run holds many pages: runs are handed out while the pages in hand stay within
+        // a few for each place, so that encoded strips do not pile up behind a slow run.
+        constexpr qsizetype pagesPerPlace = 8;
+        while (next < pictures.size() && qsizetype(inFlight.size()) < maxInFlight
+            && (inFlight.empty() || pagesInFlight < pagesPerPlace * maxInFlight)) {
             const Picture picture = pictures.at(next++);
             const PageRun run = runs.at(picture.book).at(picture.index);
+            inFlightPages.push_back(run.pages);
+            pagesInFlight += run.pages;
             if (skipped.at(picture.book)) {
                 inFlight.push_back(QtFuture::makeReadyFuture(QList<PicturePages>(run.count)));
                 continue;
@@ -183,6 +189,8 @@ public:
     {
         const QList<PicturePages> run = inFlight.front().result();
         inFlight.pop_front();
+        pagesInFlight -= inFlightPages.front();
+        inFlightPages.pop_front();
         prepareMore();
         return run;
     }
@@ -206,6 +214,9 @@ private:
     qsizetype maxInFlight = 1;
     qsizetype next = 0;
     std::deque<QFuture<QList<PicturePages>>> inFlight;
+    // The pages each run in flight was counted with, and their sum.
+    std::deque<int> inFlightPages;
+    qsizetype pagesInFlight = 0;
     QThreadPool pool;
 };
 

@@ -6,7 +6,6 @@
 #include "pictures/picturesource.h"
 
 #include <QFileInfo>
-
 #include <QTransform>
 
 namespace {

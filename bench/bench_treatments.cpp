@@ -2,10 +2,12 @@
 // The PDF job with every page treatment on against the same job with all of them off, on the
 // same pictures: photos, scanned line art with paper margins, and two-page spreads. The two
 // configurations take turns round by round; the medians of wall and CPU time are printed, and
-// their ratio is what to read (the machine may be shared).
+// their ratio is what to read (the machine may be shared). Then long strips against a plain cut
+// (longstripbench.h).
 //
-// Usage: bench_treatments [--rounds N] [--threads N] [--folder DIR]
+// Usage: bench_treatments [--rounds N] [--threads N] [--folder DIR] [--long-strips-only]
 #include "benchpictures.h"
+#include "longstripbench.h"
 
 #include "pages/displaygeometry.h"
 #include "pdf/pageoptions.h"
@@ -66,6 +68,11 @@ int main(int argc, char *argv[])
     const int threads = option(QStringLiteral("--threads"), QStringLiteral("0")).toInt();
     QTemporaryDir temporary;
     const QString folder = option(QStringLiteral("--folder"), temporary.path());
+
+    if (arguments.contains(QStringLiteral("--long-strips-only"))) {
+        benchLongStrips(folder, display, rounds, threads);
+        return 0;
+    }
 
     QList<PageSource> pages;
     const auto add = [&](const QString &name, int count, const QSize &size,
@@ -151,5 +158,6 @@ int main(int argc, char *argv[])
             median(cpu[index]), median(cpu[index]) / median(cpu[0]),
             (median(wall[index]) / pageCounts[index]) / (median(wall[0]) / pageCounts[0]),
             (median(cpu[index]) / pageCounts[index]) / (median(cpu[0]) / pageCounts[0]));
+    benchLongStrips(folder, display, rounds, threads);
     return 0;
 }

@@ -41,6 +41,8 @@ private slots:
     void landscapeTurning();
     void splitSpreads_data();
     void splitSpreads();
+    void longStrips_data();
+    void longStrips();
     void samePagesAsTheWindow();
     void exitStatus_data();
     void exitStatus();
@@ -275,6 +277,46 @@ void TestCli::splitSpreads()
     for (qsizetype page = 0; page < grays.size(); ++page)
         QVERIFY2(qAbs(centres.at(page) - grays.at(page)) <= 3,
             qPrintable(QString::number(centres.at(page))));
+}
+
+void TestCli::longStrips_data()
+{
+    QTest::addColumn<QByteArray>("setting");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("pages");
+
+    // A strip of 300 x 1600 without gutters on a 300 x 400 display: four pages when cut.
+    QTest::newRow("off") << QByteArray() << QStringList() << 1;
+    QTest::newRow("--long-strips") << QByteArray() << QStringList({ "--long-strips" }) << 4;
+    QTest::newRow("the settings") << QByteArray("LongStrips=true\n") << QStringList() << 4;
+    QTest::newRow("--no-long-strips over the settings")
+        << QByteArray("LongStrips=true\n") << QStringList({ "--no-long-strips" }) << 1;
+}
+
+// The flag and the setting reach the pages, and the summary counts the pages the PDF holds.
+void TestCli::longStrips()
+{
+    QFETCH(QByteArray, setting);
+    QFETCH(QStringList, options);
+    QFETCH(int, pages);
+
+    QImage strip(300, 1600, QImage::Format_Grayscale8);
+    for (int y = 0; y < strip.height(); ++y) {
+        uchar *line = strip.scanLine(y);
+        for (int x = 0; x < strip.width(); ++x)
+            line[x] = (x / 10) % 2 ? 230 : 30;
+    }
+    const QString path = sandbox.filePath(QStringLiteral("strip.png"));
+    QVERIFY(strip.save(path));
+    const QString ini = TestUtils::writeFile(sandbox.path(), QStringLiteral("strips.ini"),
+        "[General]\nDisplayDpi=100\nDisplayWidth=300\nDisplayHeight=400\n" + setting);
+    const QString pdf = sandbox.filePath(QStringLiteral("strip.pdf"));
+    const Run run
+        = runCli(QStringList({ "--config", ini, "-o", pdf }) + options + QStringList(path));
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.standardError.startsWith(QStringLiteral("Wrote %1 page").arg(pages)),
+        qPrintable(run.standardError));
+    QCOMPARE(pageCentreGrays(pdf, 100).size(), pages);
 }
 
 void TestCli::samePagesAsTheWindow()

@@ -549,13 +549,14 @@ void TestConfigDlg::pageTreatmentsEdited()
     const auto box
         = [&](const char *name) { return dialog.findChild<QCheckBox *>(QLatin1String(name)); };
     QVERIFY(split && gamma && box("checkBoxTrim") && box("checkBoxContrast")
-        && box("checkBoxColour") && box("checkBoxRTL") && box("checkBoxEnlarge"));
+        && box("checkBoxColour") && box("checkBoxRTL") && box("checkBoxEnlarge")
+        && box("checkBoxLongStrips"));
     QVERIFY(dialog.findChild<QGroupBox *>(QStringLiteral("groupBoxPages"))->isAncestorOf(split));
     QCOMPARE(split->currentIndex(), 2);
     QCOMPARE(gamma->value(), 0.75);
     QVERIFY(!box("checkBoxTrim")->isChecked() && box("checkBoxContrast")->isChecked()
         && !box("checkBoxColour")->isChecked() && box("checkBoxRTL")->isChecked()
-        && box("checkBoxEnlarge")->isChecked());
+        && box("checkBoxEnlarge")->isChecked() && !box("checkBoxLongStrips")->isChecked());
     QCOMPARE(gamma->minimum(), 0.5);
     QCOMPARE(gamma->maximum(), 2.0);
 
@@ -565,6 +566,7 @@ void TestConfigDlg::pageTreatmentsEdited()
     box("checkBoxContrast")->setChecked(false);
     box("checkBoxColour")->setChecked(true);
     box("checkBoxEnlarge")->setChecked(false);
+    box("checkBoxLongStrips")->setChecked(true);
     confirm ? Fields(&dialog).ok() : Fields(&dialog).cancel();
 
     PageTreatments expected = before;
@@ -575,6 +577,7 @@ void TestConfigDlg::pageTreatmentsEdited()
         expected.autoContrast = false;
         expected.colour = true;
         expected.enlarge = false;
+        expected.longStrips = true;
     }
     QVERIFY(settings.pageOptions.treatments == expected);
 }

@@ -36,6 +36,8 @@ private slots:
 
     void pagesAreThoseOfThePdf_data();
     void pagesAreThoseOfThePdf();
+    void stripRowShowsItsPages_data();
+    void stripRowShowsItsPages();
     void pagesFollowTheCurrentRow_data();
     void pagesFollowTheCurrentRow();
     void pictureStaysAfterListChanges_data();
@@ -109,6 +111,21 @@ QImage photoTones()
     tones.setColorAt(0.5, QColor(120, 140, 100));
     tones.setColorAt(1, Qt::white);
     painter.fillRect(image.rect(), tones);
+    return image;
+}
+
+// A long strip of `rows` rows at the display's width with no gutter anywhere: every row shows
+// stripes, and a gradient tells the rows apart.
+QImage gutterlessStrip(int rows)
+{
+    QImage image(QSize(display.width(), rows), QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient tones(0, 0, 0, rows);
+    tones.setColorAt(0, QColor(200, 200, 200));
+    tones.setColorAt(1, QColor(60, 60, 60));
+    painter.fillRect(image.rect(), tones);
+    for (int x = 0; x < display.width(); x += 20)
+        painter.fillRect(QRect(x, 0, 8, rows), x % 40 ? Qt::black : Qt::white);
     return image;
 }
 
@@ -219,6 +236,8 @@ void TestPagePreview::pagesAreThoseOfThePdf_data()
         << "spread" << QVariantMap({ { "SplitSpreads", "both" } }) << "Pages 1–3 of 3 · split";
     QTest::newRow("black border") << "spread" << QVariantMap({ { "PageBorder", "black" } })
                                   << "Page 1 of 1";
+    QTest::newRow("long strip cut")
+        << "strip" << QVariantMap({ { "LongStrips", true } }) << "Pages 1–3 of 3";
 }
 
 void TestPagePreview::pagesAreThoseOfThePdf()
@@ -232,6 +251,8 @@ void TestPagePreview::pagesAreThoseOfThePdf()
         ? picture(QStringLiteral("spread.png"), spread())
         : what == QLatin1String("margins")
         ? picture(QStringLiteral("margins.png"), pageWithMargins())
+        : what == QLatin1String("strip")
+        ? picture(QStringLiteral("strip.png"), gutterlessStrip(1200))
         : picture(QStringLiteral("tones.png"), photoTones());
     window->insertImages({ path });
     showPages();
@@ -343,6 +364,32 @@ void TestPagePreview::pagesFollowTheCurrentRow()
     QTRY_COMPARE(this->caption->text(), caption);
     const int height = caption.startsWith(QLatin1String("Page 3")) ? 300 : 200;
     QCOMPARE(TestUtils::darkArea(pane->shownPages().at(0), 200).height(), height);
+}
+
+void TestPagePreview::stripRowShowsItsPages_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("caption");
+
+    // Two slices of 900 rows joined: pages of 400 rows, the third holding rows of both.
+    QTest::newRow("first slice") << 0 << "Pages 1–3 of 6";
+    QTest::newRow("second slice: from the page it begins on") << 1 << "Pages 3–5 of 6";
+    QTest::newRow("the picture after the strip") << 2 << "Page 6 of 6";
+}
+
+void TestPagePreview::stripRowShowsItsPages()
+{
+    QFETCH(int, row);
+    QFETCH(QString, caption);
+
+    openWindow({ { QStringLiteral("LongStrips"), true } });
+    const QImage strip = gutterlessStrip(1800);
+    window->insertImages({ picture(QStringLiteral("a.png"), strip.copy(0, 0, 300, 900)),
+        picture(QStringLiteral("b.png"), strip.copy(0, 900, 300, 900)),
+        plainPicture(QStringLiteral("c.png"), QSize(300, 200)) });
+    tree->setCurrentItem(tree->topLevelItem(row));
+    showPages();
+    QTRY_COMPARE(this->caption->text(), caption);
 }
 
 void TestPagePreview::pictureStaysAfterListChanges_data()

@@ -457,6 +457,10 @@ void TestSettings::pageTreatmentKeys_data()
                                       << "off";
     QTest::newRow("PageBorder grey") << QByteArray("PageBorder=grey") << ""
                                      << "off";
+    QTest::newRow("LongStrips true") << QByteArray("LongStrips=true") << "true"
+                                     << "long strips";
+    QTest::newRow("LongStrips false") << QByteArray("LongStrips=false") << ""
+                                      << "off";
 }
 
 void TestSettings::pageTreatmentKeys()
@@ -494,6 +498,8 @@ void TestSettings::pageTreatmentKeys()
         expected.border = PageBorder::Black;
     else if (loaded == QLatin1String("auto border"))
         expected.border = PageBorder::Auto;
+    else if (loaded == QLatin1String("long strips"))
+        expected.longStrips = true;
     QVERIFY(pages == expected);
 
     AppSettings settings;

@@ -284,6 +284,13 @@ QList<CliOption> makeTable()
         [](const CliOptions &options) {
             return pageBorderToText(options.pageOptions.treatments.border);
         });
+    table << switchOption(
+        S::Pages, "long-strips", "LongStrips",
+        "Cut pictures more than 1.5 times as tall as the display (webtoons) into pages of the "
+        "display's proportions, in the gutters between panels; slices of one folder or archive "
+        "are joined first.",
+        [](CliOptions &options, bool on) { options.pageOptions.treatments.longStrips = on; },
+        [](const CliOptions &options) { return options.pageOptions.treatments.longStrips; });
 
     // How pages are stored.
     CliOption encoding = wordOption(

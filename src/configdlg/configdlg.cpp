@@ -188,6 +188,7 @@ void ConfigDlg::showTreatments(const PageTreatments &treatments)
     form->checkBoxRTL->setChecked(treatments.rightToLeft);
     form->checkBoxEnlarge->setChecked(treatments.enlarge);
     form->comboBoxBorder->setCurrentIndex(int(treatments.border));
+    form->checkBoxLongStrips->setChecked(treatments.longStrips);
 }
 
 PageTreatments ConfigDlg::shownTreatments() const
@@ -203,6 +204,7 @@ PageTreatments ConfigDlg::shownTreatments() const
     treatments.rightToLeft = form->checkBoxRTL->isChecked();
     treatments.enlarge = form->checkBoxEnlarge->isChecked();
     treatments.border = PageBorder(qBound(0, form->comboBoxBorder->currentIndex(), 2));
+    treatments.longStrips = form->checkBoxLongStrips->isChecked();
     return treatments;
 }
 

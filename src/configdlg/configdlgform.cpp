@@ -216,6 +216,9 @@ void ConfigDlgForm::createPageTreatmentRows()
     splitRow->addWidget(comboBoxBorder);
     splitRow->addWidget(labelGamma);
     splitRow->addWidget(spinBoxGamma);
+    // Beside the spreads: both say how a picture of unusual proportions becomes pages.
+    checkBoxLongStrips = createCheckBox(groupBoxPages, "checkBoxLongStrips");
+    splitRow->addWidget(checkBoxLongStrips);
     formLayoutPages->addRow(labelSplit, splitRow);
 
     checkBoxTrim = createCheckBox(groupBoxPages, "checkBoxTrim");
@@ -342,6 +345,9 @@ void ConfigDlgForm::retranslateForm(QDialog *dialog)
         tr("Below 1 darkens the mid-tones, as e-ink screens want; 1 leaves them."));
     checkBoxTrim->setText(tr("Trim margins"));
     checkBoxTrim->setToolTip(tr("Cut white or black borders of scans, at most a tenth a side."));
+    checkBoxLongStrips->setText(tr("Long strips"));
+    checkBoxLongStrips->setToolTip(
+        tr("Cut pictures far taller than the display (webtoons) into pages, between panels."));
     checkBoxContrast->setText(tr("Auto contrast"));
     checkBoxContrast->setToolTip(
         tr("Stretch the gray levels of faded pages to reach black and white."));

@@ -60,6 +60,7 @@ public:
     QLabel *labelGamma = nullptr;
     QDoubleSpinBox *spinBoxGamma = nullptr;
     QCheckBox *checkBoxTrim = nullptr;
+    QCheckBox *checkBoxLongStrips = nullptr;
     QCheckBox *checkBoxContrast = nullptr;
     QCheckBox *checkBoxColour = nullptr;
     QCheckBox *checkBoxRTL = nullptr;

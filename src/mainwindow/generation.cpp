@@ -92,7 +92,7 @@ PdfWriter::Result writeWithProgress(QWidget *parent, PdfWriter &writer,
     const PageOptions &options)
 {
     // Known before the first page is made: the dialog's bar does not grow as it runs.
-    const int total = pagesOf(pages, options.treatments);
+    const int total = pagesOf(pages, QSize(display.width, display.height), options.treatments);
     QProgressDialog progress(progressText(0, total),
         QCoreApplication::translate("MainWindow", "Cancel"), 0, total, parent);
     progress.setWindowTitle(QCoreApplication::translate("MainWindow", "Save PDF"));
@@ -103,7 +103,8 @@ PdfWriter::Result writeWithProgress(QWidget *parent, PdfWriter &writer,
     progress.setValue(0);
     QObject::connect(&writer, &PdfWriter::pageWritten, &progress, [&progress](int done, int all) {
         progress.setLabelText(progressText(done, all));
-        // Changes only when a picture has changed since it was listed.
+        // Changes only when a picture has changed since it was listed or a long strip makes
+        // more pages than cut at page height.
         progress.setMaximum(all);
         progress.setValue(done);
     });

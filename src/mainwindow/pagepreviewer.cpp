@@ -41,6 +41,9 @@ void PagePreviewer::start(const Request &request)
         const PageOptions options = readsRightToLeft(request.bookFirstPage)
             ? readingRightToLeft(request.options)
             : request.options;
+        if (!request.strip.isEmpty())
+            return previewStripPages(
+                request.strip, request.stripRun, request.inStrip, request.display, options);
         return previewPages(request.source, request.display, options);
     }));
 }

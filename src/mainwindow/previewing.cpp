@@ -61,13 +61,26 @@ void MainWindow::showCurrentPages()
     request.source = pageSourceOf(row);
     request.display = QSize(display.width, display.height);
     request.options = settings.pageOptions;
-    const PageTreatments &treatments = settings.pageOptions.treatments;
-    int pages = 0;
+    QList<PageSource> sources;
+    int rowIndex = 0;
     for (int index = 0; index < tree->topLevelItemCount(); ++index) {
         const QTreeWidgetItem *other = tree->topLevelItem(index);
         if (other == row)
+            rowIndex = index;
+        sources.append(pageSourceOf(other));
+    }
+    int pages = 0;
+    for (const PageRun &run : pageRuns(sources, request.display, settings.pageOptions.treatments)) {
+        if (rowIndex >= run.first && rowIndex < run.first + run.count) {
             request.firstPage = pages + 1;
-        pages += pagesOf(pageSourceOf(other), treatments);
+            if (run.strip) {
+                request.strip = sources.mid(run.first, run.count);
+                request.stripRun = run;
+                request.stripRun.first = 0;
+                request.inStrip = rowIndex - run.first;
+            }
+        }
+        pages += run.pages;
     }
     request.bookPages = pages;
     if (settings.comicMetadata)
@@ -84,13 +97,16 @@ void MainWindow::showPreparedPages(
         return;
     const QString source = request.source.path;
     const QString name = pictureName(source);
-    const int first = request.firstPage;
+    const int first = request.firstPage + preview.firstPage;
     const int total = std::max(request.bookPages, first + int(preview.pages.size()) - 1);
-    QString caption = preview.pages.size() > 1 ? tr("Pages %1–%2 of %3 · split")
-                                                     .arg(first)
-                                                     .arg(first + preview.pages.size() - 1)
-                                                     .arg(total)
-                                               : tr("Page %1 of %2").arg(first).arg(total);
+    const int last = first + int(preview.pages.size()) - 1;
+    QString caption;
+    if (preview.pages.size() <= 1)
+        caption = tr("Page %1 of %2").arg(first).arg(total);
+    else if (preview.strip)
+        caption = tr("Pages %1–%2 of %3").arg(first).arg(last).arg(total);
+    else
+        caption = tr("Pages %1–%2 of %3 · split").arg(first).arg(last).arg(total);
     if (!preview.readable) {
         form->previewPane->showWhyNoPages(
             tr("Cannot be read: %1").arg(pictureFaultText(preview.fault)), caption, source, name);

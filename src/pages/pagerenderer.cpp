@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pagerenderer.h"
 
+#include "pages/longstrips.h"
 #include "pictures/imageloading.h"
+#include "pictures/picturesource.h"
 
+#include <QFileInfo>
 #include <QTransform>
 
 namespace {
@@ -10,6 +13,12 @@ namespace {
 QSize turned(const QSize &size, Turn turn)
 {
     return turn == Turn::None ? size : size.transposed();
+}
+
+// The folder, archive, PDF or TIFF a picture comes from.
+QString pictureHolderOf(const QString &source)
+{
+    return isPictureReference(source) ? pictureFile(source) : QFileInfo(source).absolutePath();
 }
 
 } // namespace
@@ -104,11 +113,51 @@ int pagesOf(const PageSource &source, const PageTreatments &treatments)
     return pagesOfPicture(size, source.turn, treatments);
 }
 
-int pagesOf(const QList<PageSource> &sources, const PageTreatments &treatments)
+QList<PageRun> pageRuns(
+    const QList<PageSource> &sources, const QSize &display, const PageTreatments &treatments)
+{
+    QList<PageRun> runs;
+    runs.reserve(sources.size());
+    if (!treatments.longStrips) {
+        for (qsizetype index = 0; index < sources.size(); ++index)
+            runs.append({ index, 1, pagesOf(sources.at(index), treatments), false });
+        return runs;
+    }
+    constexpr int mostRunPages = 32;
+    QString runHolder;
+    int runWidth = 0;
+    qint64 runRows = 0;
+    for (qsizetype index = 0; index < sources.size(); ++index) {
+        const PageSource &source = sources.at(index);
+        const QSize size = source.size.isValid() ? source.size : imageSize(source.path);
+        if (!isLongStrip(size, source.turn, display)) {
+            runs.append({ index, 1, pagesOf(source, treatments), false });
+            continue;
+        }
+        const int pageWidth = stripPageWidth(size.width(), display, treatments.enlarge);
+        const int pageHeight = stripPageHeight(pageWidth, display);
+        const QString holder = pictureHolderOf(source.path);
+        if (runs.isEmpty() || !runs.constLast().strip || holder != runHolder
+            || size.width() != runWidth || runRows >= qint64(mostRunPages) * pageHeight) {
+            runs.append({ index, 0, 0, true });
+            runHolder = holder;
+            runWidth = size.width();
+            runRows = 0;
+        }
+        runRows += stripRows(size, pageWidth);
+        PageRun &run = runs.last();
+        ++run.count;
+        run.pages = stripPageCount(int(qMin<qint64>(runRows, INT_MAX)), pageHeight);
+    }
+    return runs;
+}
+
+int pagesOf(
+    const QList<PageSource> &sources, const QSize &display, const PageTreatments &treatments)
 {
     int pages = 0;
-    for (const PageSource &source : sources)
-        pages += pagesOf(source, treatments);
+    for (const PageRun &run : pageRuns(sources, display, treatments))
+        pages += run.pages;
     return pages;
 }
 

@@ -44,10 +44,29 @@ QList<PreparedPage> preparePages(
     const PageSource &source, const QSize &display, const PageTreatments &treatments);
 
 // How many pages the picture makes with `treatments` (see pagesOfPicture()); a size that is not
-// known is read from the header when it matters.
+// known is read from the header when it matters. A long strip is counted by pageRuns().
 int pagesOf(const PageSource &source, const PageTreatments &treatments);
-// The pages of all of them, as the PDF will hold them.
-int pagesOf(const QList<PageSource> &sources, const PageTreatments &treatments);
+
+// Pictures that make their pages together: a run of long strips (longstrips.h) joined into one,
+// so that a panel cut across two files is whole, or a single picture. A strip run is pictures
+// next to each other in the list from one folder, archive, PDF or TIFF, each a long strip of
+// the same width; it ends once it holds 32 pages' rows, so that a worker hands its pages on.
+struct PageRun
+{
+    qsizetype first = 0;
+    qsizetype count = 1;
+    // As the PDF will hold them; for a strip run, the least it makes (stripPageCount()): its
+    // cuts in gutters may add pages, which only cutting it tells.
+    int pages = 1;
+    bool strip = false;
+};
+// The runs of `sources`, in order, every source in one. Without long strips each picture is a
+// run of its own with pagesOf() pages.
+QList<PageRun> pageRuns(
+    const QList<PageSource> &sources, const QSize &display, const PageTreatments &treatments);
+// The pages of all of them, as the PDF will hold them (at least, with strip runs).
+int pagesOf(
+    const QList<PageSource> &sources, const QSize &display, const PageTreatments &treatments);
 
 // The sources with every size that matters to their number of pages read from the headers, so
 // that counting them again costs nothing.

@@ -151,7 +151,8 @@ bool PageTreatments::operator==(const PageTreatments &other) const
 {
     return splitSpreads == other.splitSpreads && trimMargins == other.trimMargins
         && autoContrast == other.autoContrast && gamma == other.gamma && colour == other.colour
-        && rightToLeft == other.rightToLeft && enlarge == other.enlarge && border == other.border;
+        && rightToLeft == other.rightToLeft && enlarge == other.enlarge && border == other.border
+        && longStrips == other.longStrips;
 }
 
 bool isSplitSpread(const QSize &size, Turn turn)
@@ -178,8 +179,9 @@ int pagesOfPicture(const QSize &size, Turn turn, const PageTreatments &treatment
 
 bool pageCountDependsOnSize(const PageTreatments &treatments)
 {
-    return treatments.splitSpreads != SpreadSplit::Off
-        && treatments.splitSpreads != SpreadSplit::Rotate;
+    return treatments.longStrips
+        || (treatments.splitSpreads != SpreadSplit::Off
+            && treatments.splitSpreads != SpreadSplit::Rotate);
 }
 
 Turn spreadTurn(const PageTreatments &treatments)

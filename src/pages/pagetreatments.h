@@ -48,6 +48,8 @@ struct PageTreatments
     bool rightToLeft = false;
     bool enlarge = true;
     PageBorder border = PageBorder::White;
+    // Pictures much taller than the display (longstrips.h) become pages of its proportions.
+    bool longStrips = false;
 
     bool operator==(const PageTreatments &other) const;
     bool operator!=(const PageTreatments &other) const

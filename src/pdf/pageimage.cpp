@@ -160,3 +160,29 @@ PicturePreview previewPages(
         preview.pages.append(pageImage(page, display));
     return preview;
 }
+
+PicturePreview previewStripPages(const QList<PageSource> &sources, const PageRun &run,
+    qsizetype index, const QSize &display, const PageOptions &options)
+{
+    const QList<PicturePages> made = makeRunPages(sources, run, display, options, index);
+    PicturePreview preview;
+    preview.strip = true;
+    if (index < 0 || index >= made.size())
+        return preview;
+    const PicturePages &picture = made.at(index);
+    preview.readable = picture.readable;
+    preview.fault = picture.fault;
+    const EncodedPage *earlier = nullptr;
+    for (qsizetype before = 0; before < index; ++before) {
+        preview.firstPage += int(made.at(before).pages.size());
+        if (!made.at(before).pages.isEmpty())
+            earlier = &made.at(before).pages.constLast();
+    }
+    if (picture.startsOnEarlierPage && earlier) {
+        --preview.firstPage;
+        preview.pages.append(pageImage(*earlier, display));
+    }
+    for (const EncodedPage &page : picture.pages)
+        preview.pages.append(pageImage(page, display));
+    return preview;
+}

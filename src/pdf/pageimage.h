@@ -30,10 +30,20 @@ struct PicturePreview
     QList<QImage> pages; // in reading order, each of the display's size
     bool readable = false;
     PictureFault fault = PictureFault::None;
+    // Of a row of a strip run: the pages are cut from the strip, and the first of them is this
+    // page of the run's (from 0).
+    bool strip = false;
+    int firstPage = 0;
 };
 
 // Made by makePicturePages(), as the writer makes them, then decoded again. Thread-safe.
 PicturePreview previewPages(
     const PageSource &source, const QSize &display, const PageOptions &options);
+
+// The pages that hold rows of picture `index` (counted within the run) of the strip run `run`
+// of `sources` (pageRuns()): the page its first rows lie on and those that begin in it, made by
+// makeRunPages() as the writer makes them. Thread-safe.
+PicturePreview previewStripPages(const QList<PageSource> &sources, const PageRun &run,
+    qsizetype index, const QSize &display, const PageOptions &options);
 
 #endif

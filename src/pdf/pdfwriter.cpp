@@ -88,6 +88,14 @@ QString notWrittenMessage(const QString &target, const QString &reason)
         .arg(QDir::toNativeSeparators(target), reason);
 }
 
+int pagesOfRuns(const QList<PageRun> &runs)
+{
+    int pages = 0;
+    for (const PageRun &run : runs)
+        pages += run.pages;
+    return pages;
+}
+
 // Viewers that honour it turn the pages of a right-to-left book (manga) the other way.
 QByteArray catalogEntriesFor(const PageOptions &options)
 {
@@ -100,22 +108,25 @@ QByteArray catalogEntriesFor(const PageOptions &options)
 
 // The pictures of every book in one queue, handed to the workers in order with a bounded number
 // in flight: enough to keep every worker busy while the writer catches up, and no more, so that
-// memory stays the same however long the list is and however many workers there are.
+// memory stays the same however long the list is and however many workers there are. The unit
+// of work is a run of pictures that make their pages together (pageRuns(): a long strip cut in
+// slices), most often one picture.
 class PdfWriter::PictureQueue
 {
 public:
     // `options`: those of each book.
-    PictureQueue(const QList<PdfBook> &books, const QSize &display,
-        const QList<PageOptions> &options, int threadCount,
+    PictureQueue(const QList<PdfBook> &books, const QList<QList<PageRun>> &runs,
+        const QSize &display, const QList<PageOptions> &options, int threadCount,
         const std::atomic_bool &cancelRequested) :
         books(books),
+        runs(runs),
         display(display),
         options(options),
         cancelRequested(cancelRequested),
         skipped(books.size(), false)
     {
         for (qsizetype book = 0; book < books.size(); ++book) {
-            for (qsizetype index = 0; index < books.at(book).pages.size(); ++index)
+            for (qsizetype index = 0; index < runs.at(book).size(); ++index)
                 pictures.append({ book, index });
         }
         const int workers = threadCount > 0 ? threadCount : QThread::idealThreadCount();
@@ -147,44 +158,55 @@ public:
 
     void prepareMore()
     {
-        while (next < pictures.size() && qsizetype(inFlight.size()) < maxInFlight) {
+        // A strip run holds many pages: runs are handed out while the pages in hand stay within
+        // a few for each place, so that encoded strips do not pile up behind a slow run.
+        constexpr qsizetype pagesPerPlace = 8;
+        while (next < pictures.size() && qsizetype(inFlight.size()) < maxInFlight
+            && (inFlight.empty() || pagesInFlight < pagesPerPlace * maxInFlight)) {
             const Picture picture = pictures.at(next++);
+            const PageRun run = runs.at(picture.book).at(picture.index);
+            inFlightPages.push_back(run.pages);
+            pagesInFlight += run.pages;
             if (skipped.at(picture.book)) {
-                inFlight.push_back(QtFuture::makeReadyFuture(PicturePages()));
+                inFlight.push_back(QtFuture::makeReadyFuture(QList<PicturePages>(run.count)));
                 continue;
             }
-            const PageSource source = books.at(picture.book).pages.at(picture.index);
+            const QList<PageSource> &sources = books.at(picture.book).pages;
             const PageOptions &bookOptions = options.at(picture.book);
             if (serial) {
                 inFlight.push_back(
-                    QtFuture::makeReadyFuture(makePicturePages(source, display, bookOptions)));
+                    QtFuture::makeReadyFuture(makeRunPages(sources, run, display, bookOptions)));
                 continue;
             }
-            inFlight.push_back(QtConcurrent::run(&pool, [this, source, bookOptions] {
+            inFlight.push_back(QtConcurrent::run(&pool, [this, &sources, run, bookOptions] {
                 if (cancelRequested || abandoned)
-                    return PicturePages();
-                return makePicturePages(source, display, bookOptions);
+                    return QList<PicturePages>(run.count);
+                return makeRunPages(sources, run, display, bookOptions);
             }));
         }
     }
 
-    // Waits for the next picture's pages and hands out another picture.
-    PicturePages take()
+    // Waits for the next run's pages (one PicturePages for each of its pictures) and hands out
+    // another run.
+    QList<PicturePages> take()
     {
-        const PicturePages picture = inFlight.front().result();
+        const QList<PicturePages> run = inFlight.front().result();
         inFlight.pop_front();
+        pagesInFlight -= inFlightPages.front();
+        inFlightPages.pop_front();
         prepareMore();
-        return picture;
+        return run;
     }
 
 private:
     struct Picture
     {
         qsizetype book;
-        qsizetype index;
+        qsizetype index; // of the book's runs
     };
 
     const QList<PdfBook> &books;
+    const QList<QList<PageRun>> &runs;
     const QSize display;
     const QList<PageOptions> options;
     const std::atomic_bool &cancelRequested;
@@ -194,7 +216,10 @@ private:
     bool serial = false;
     qsizetype maxInFlight = 1;
     qsizetype next = 0;
-    std::deque<QFuture<PicturePages>> inFlight;
+    std::deque<QFuture<QList<PicturePages>>> inFlight;
+    // The pages each run in flight was counted with, and their sum.
+    std::deque<int> inFlightPages;
+    qsizetype pagesInFlight = 0;
     QThreadPool pool;
 };
 
@@ -305,9 +330,12 @@ QList<PdfWriter::BookReport> PdfWriter::writeBooks(
         return reports;
     }
 
-    // Whether a picture makes two pages follows from its size: the total is known at the start.
+    // Whether a picture makes two pages follows from its size: the total is known at the start,
+    // but for the pages a long strip's cuts in gutters add.
+    const QSize displaySize(display.width, display.height);
     QList<PdfBook> books = givenBooks;
     QList<PageOptions> bookOptions;
+    QList<QList<PageRun>> runs;
     PageCount count { 0, 0 };
     for (PdfBook &book : books) {
         bookOptions.append(options);
@@ -320,13 +348,14 @@ QList<PdfWriter::BookReport> PdfWriter::writeBooks(
             if (comicMetadata.direction && info.rightToLeft)
                 bookOptions.back() = readingRightToLeft(options);
         }
-        book.pages = withSizesForCounting(book.pages, options.treatments);
-        count.total += pagesOf(book.pages, options.treatments);
+        const PageTreatments &treatments = bookOptions.constLast().treatments;
+        book.pages = withSizesForCounting(book.pages, treatments);
+        runs.append(pageRuns(book.pages, displaySize, treatments));
+        count.total += pagesOfRuns(runs.constLast());
     }
     // One pool and one queue of pictures for all books: the workers go on to the next book's
     // pictures while the last pages of one are written and its file is put in place.
-    PictureQueue pictures(
-        books, QSize(display.width, display.height), bookOptions, threadCount, cancelRequested);
+    PictureQueue pictures(books, runs, displaySize, bookOptions, threadCount, cancelRequested);
     bool cancelled = false;
     // Memory the writer cannot get ends the run; the workers' own shortage only costs a page.
     bool outOfMemory = false;
@@ -335,8 +364,8 @@ QList<PdfWriter::BookReport> PdfWriter::writeBooks(
         pictures.prepareMore();
         for (; bookIndex < books.size(); ++bookIndex) {
             BookReport report;
-            if (!writeBook(books.at(bookIndex), bookIndex, display, bookOptions.at(bookIndex),
-                    pictures, count, report)) {
+            if (!writeBook(books.at(bookIndex), runs.at(bookIndex), bookIndex, display,
+                    bookOptions.at(bookIndex), pictures, count, report)) {
                 cancelled = true;
                 break;
             }
@@ -354,8 +383,9 @@ QList<PdfWriter::BookReport> PdfWriter::writeBooks(
     return reports;
 }
 
-bool PdfWriter::writeBook(const PdfBook &book, qsizetype bookIndex, const DisplayGeometry &display,
-    const PageOptions &options, PictureQueue &pictures, PageCount &count, BookReport &report)
+bool PdfWriter::writeBook(const PdfBook &book, const QList<PageRun> &runs, qsizetype bookIndex,
+    const DisplayGeometry &display, const PageOptions &options, PictureQueue &pictures,
+    PageCount &count, BookReport &report)
 {
     auto cannotWrite = [&](const QString &reason) {
         report.result = Result::Failed;
@@ -378,31 +408,37 @@ bool PdfWriter::writeBook(const PdfBook &book, qsizetype bookIndex, const Displa
         cannotWrite(output.errorString());
     if (report.result == Result::Failed) {
         pictures.skipBook(bookIndex);
-        count.total -= pagesOf(book.pages, options.treatments);
+        count.total -= pagesOfRuns(runs);
     }
 
-    for (qsizetype index = 0; index < book.pages.size(); ++index) {
+    for (const PageRun &run : runs) {
         if (cancelRequested)
             return false;
-        const PicturePages picture = pictures.take();
+        const QList<PicturePages> made = pictures.take();
         if (report.result == Result::Failed)
             continue;
         if (cancelRequested)
             return false;
-        if (picture.fault != PictureFault::None) {
-            report.unreadable.append(book.pages.at(index).path);
-            report.faults.append(picture.fault);
+        // A picture changed since it was listed may make another number of pages, a strip cut in
+        // its gutters more.
+        int madePages = 0;
+        for (const PicturePages &picture : made)
+            madePages += int(picture.pages.size());
+        count.total += madePages - run.pages;
+        for (qsizetype index = 0; index < made.size(); ++index) {
+            const PicturePages &picture = made.at(index);
+            if (picture.fault != PictureFault::None) {
+                report.unreadable.append(book.pages.at(run.first + index).path);
+                report.faults.append(picture.fault);
+            }
+            if (!output.appendPicture(picture.pages)) {
+                cannotWrite(output.errorString());
+                pictures.skipBook(bookIndex);
+                break;
+            }
+            for (qsizetype page = 0; page < picture.pages.size(); ++page)
+                emit pageWritten(++count.done, count.total);
         }
-        // A picture changed since it was listed may make another number of pages.
-        count.total
-            += int(picture.pages.size()) - pagesOf(book.pages.at(index), options.treatments);
-        if (!output.appendPicture(picture.pages)) {
-            cannotWrite(output.errorString());
-            pictures.skipBook(bookIndex);
-            continue;
-        }
-        for (qsizetype page = 0; page < picture.pages.size(); ++page)
-            emit pageWritten(++count.done, count.total);
     }
     if (report.result == Result::Written) {
         if (output.finish()) {

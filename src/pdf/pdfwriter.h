@@ -104,7 +104,9 @@ public:
 
 signals:
     // Counts pages, which a picture may give more than one of; the total is known from the
-    // start (pagesOf()) and changes only when a picture has changed since it was listed.
+    // start (pagesOf(), pageRuns()) and changes only when a picture has changed since it was
+    // listed, or when a long strip cut in its gutters makes more pages than cut at page height
+    // (as soon as its run is cut).
     void pageWritten(int done, int total);
     void failed(const QString &message);
     // A book of writeBooks() is done with; bookReports() has its report.
@@ -120,8 +122,9 @@ private:
 
     Result fail(const QString &message);
     // Writes one book of a run; false when the run was cancelled during it.
-    bool writeBook(const PdfBook &book, qsizetype bookIndex, const DisplayGeometry &display,
-        const PageOptions &options, PictureQueue &pictures, PageCount &count, BookReport &report);
+    bool writeBook(const PdfBook &book, const QList<PageRun> &runs, qsizetype bookIndex,
+        const DisplayGeometry &display, const PageOptions &options, PictureQueue &pictures,
+        PageCount &count, BookReport &report);
     void reportNotWrittenFrom(const QList<PdfBook> &books, qsizetype failedBook);
     void reportCancelledFrom(qsizetype bookCount);
 

@@ -3,6 +3,7 @@
 
 #include "pages/pagerenderer.h"
 #include "pages/pagetreatments.h"
+#include "pages/strippages.h"
 #include "pictures/imageloading.h"
 #include "pictures/jpegcodec.h"
 #include "pictures/picturesource.h"
@@ -161,6 +162,62 @@ PicturePages preparedPages(
     return result;
 }
 
+// Why a picture gave no pixels, told by its header where it can be: a sound header over pixels
+// that would not decode is damage further in.
+PictureFault faultOfUnread(const QString &source)
+{
+    const PictureFault fault = checkPicture(source).fault;
+    return fault == PictureFault::None || fault == PictureFault::CutShort
+        ? PictureFault::DamagedPixels
+        : fault;
+}
+
+QList<PicturePages> stripRunPages(const QList<PageSource> &sources, const PageRun &run,
+    const QSize &display, const PageOptions &options, qsizetype through)
+{
+    QList<PicturePages> result(run.count);
+    QList<StripPicture> read;
+    qsizetype lastOwner = 0;
+    try {
+        read = prepareStripPages(
+            sources, run, display, options.treatments, [&](const StripPage &page) {
+                PicturePages &owner = result[page.firstPicture];
+                lastOwner = page.firstPicture;
+                const QImage pixels = page.page.image.isNull()
+                    ? QImage()
+                    : finishedPixels(page.page.image, options.treatments);
+                if (pixels.isNull()) {
+                    owner.fault = PictureFault::NoMemory;
+                    owner.pages.append(EncodedPage());
+                } else {
+                    owner.pages.append(encodePage(pixels, page.page.position, options));
+                }
+                for (qsizetype later = page.firstPicture + 1; later <= page.lastPicture; ++later)
+                    result[later].startsOnEarlierPage = true;
+                return through < 0 || page.lastPicture <= through;
+            });
+    } catch (const std::bad_alloc &) {
+        // The rest of the run is not made: a blank page stands for it.
+        read = QList<StripPicture>(run.count);
+        if (through < 0)
+            result[lastOwner].pages.append(EncodedPage());
+        for (qsizetype index = lastOwner; index < run.count; ++index)
+            result[index].fault = PictureFault::NoMemory;
+        return result;
+    }
+    // Pictures past `through` were not read.
+    const qsizetype made = through < 0 ? run.count : qMin(run.count, through + 1);
+    for (qsizetype index = 0; index < made; ++index) {
+        PicturePages &picture = result[index];
+        picture.readable = read.at(index).readable && picture.fault == PictureFault::None;
+        if (read.at(index).cutShort && picture.fault == PictureFault::None)
+            picture.fault = PictureFault::CutShort;
+        if (!read.at(index).readable && picture.fault == PictureFault::None)
+            picture.fault = faultOfUnread(sources.at(run.first + index).path);
+    }
+    return result;
+}
+
 } // namespace
 
 PicturePages makePicturePages(
@@ -174,13 +231,15 @@ PicturePages makePicturePages(
         result.readable = false;
         result.fault = PictureFault::NoMemory;
     }
-    if (!result.readable && result.fault == PictureFault::None) {
-        // Told by the header where it can be; a sound header over pixels that would not decode
-        // is damage further in.
-        const PictureFault fault = checkPicture(source.path).fault;
-        result.fault = fault == PictureFault::None || fault == PictureFault::CutShort
-            ? PictureFault::DamagedPixels
-            : fault;
-    }
+    if (!result.readable && result.fault == PictureFault::None)
+        result.fault = faultOfUnread(source.path);
     return result;
+}
+
+QList<PicturePages> makeRunPages(const QList<PageSource> &sources, const PageRun &run,
+    const QSize &display, const PageOptions &options, qsizetype through)
+{
+    if (!run.strip)
+        return { makePicturePages(sources.at(run.first), display, options) };
+    return stripRunPages(sources, run, display, options, through);
 }

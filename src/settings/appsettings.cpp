@@ -156,6 +156,7 @@ AppSettings loadSettings(const QString &iniPath, QList<NotANumber> *notNumbers)
     pages.rightToLeft = ini.value(QStringLiteral("RightToLeft"), false).toBool();
     pages.enlarge = ini.value(QStringLiteral("Enlarge"), true).toBool();
     pages.border = pageBorderFromText(ini.value(QStringLiteral("PageBorder"), "white").toString());
+    pages.longStrips = ini.value(QStringLiteral("LongStrips"), false).toBool();
     settings.author = ini.value(QStringLiteral("Author")).toString();
     settings.maxFileSize = ini.value(QStringLiteral("MaxFileSize"), 0).toLongLong();
     if (settings.maxFileSize < 0 || settings.maxFileSize > largestSizeLimit)
@@ -208,6 +209,7 @@ bool saveSettings(const AppSettings &settings, const QString &iniPath, QString *
     setUnlessDefault(ini, "Enlarge", pages.enlarge, defaultPages.enlarge);
     setUnlessDefault(
         ini, "PageBorder", pageBorderToText(pages.border), pageBorderToText(defaultPages.border));
+    setUnlessDefault(ini, "LongStrips", pages.longStrips, defaultPages.longStrips);
     setUnlessDefault(ini, "Author", settings.author, defaults.author);
     setUnlessDefault(ini, "MaxFileSize", settings.maxFileSize, defaults.maxFileSize);
     setUnlessDefault(ini, "SourceBookmarks", settings.sourceBookmarks, defaults.sourceBookmarks);

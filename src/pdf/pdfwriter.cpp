@@ -98,8 +98,12 @@ QByteArray catalogEntriesFor(const PageOptions &options)
 } // namespace
 
 // The pictures of every book in one queue, handed to the workers in order with a bounded number
-// in flight: enough to keep every worker busy while the writer catches up, and no more, so that
-// memory stays the same however long the list is and however many workers there are.
+// in flight, so that memory stays the same however long the list is and however many
+// workers there are. Enough are in hand that no worker waits while one picture holds up the writer:
+// a large progressive JPEG can take as long as twenty ordinary pictures, and with only two per
+// worker in hand the others finished theirs and slept. The finished pages waiting for the writer
+// are what the window costs, so beyond two per worker it is bounded by their bytes as well as by
+// the count (the decoded pixels are bounded by the PixelBudget whatever the window).
 class PdfWriter::PictureQueue
 {
 public:
@@ -121,7 +125,11 @@ public:
         serial = workers <= 1;
         pool.setMaxThreadCount(qMax(1, workers));
         constexpr qsizetype mostInFlight = 32;
-        maxInFlight = serial ? 1 : qMin<qsizetype>(2 * workers, mostInFlight);
+        alwaysInFlight = serial ? 1 : qMin<qsizetype>(2 * workers, mostInFlight);
+        maxInFlight = serial ? 1 : mostInFlight;
+        // Until pages have been made, a picture is taken to cost its display's pixels.
+        bytesPerPicture
+            = qint64(display.width()) * display.height() * (options.treatments.colour ? 3 : 1);
     }
 
     // Workers still running finish their picture without starting another.
@@ -144,7 +152,7 @@ public:
 
     void prepareMore()
     {
-        while (next < pictures.size() && qsizetype(inFlight.size()) < maxInFlight) {
+        while (next < pictures.size() && mayTakeAnother()) {
             const Picture picture = pictures.at(next++);
             if (skipped.at(picture.book)) {
                 inFlight.push_back(QtFuture::makeReadyFuture(PicturePages()));
@@ -169,11 +177,27 @@ public:
     {
         const PicturePages picture = inFlight.front().result();
         inFlight.pop_front();
+        ++picturesTaken;
+        for (const EncodedPage &page : picture.pages)
+            bytesTaken += page.data.size();
+        if (bytesTaken > 0)
+            bytesPerPicture = qMax<qint64>(1, bytesTaken / picturesTaken);
         prepareMore();
         return picture;
     }
 
 private:
+    // Encoded pages waiting for the writer, beyond the two per worker always in hand.
+    static constexpr qint64 mostBytesWaiting = qint64(64) << 20;
+
+    bool mayTakeAnother() const
+    {
+        const auto inHand = qsizetype(inFlight.size());
+        if (inHand < alwaysInFlight)
+            return true;
+        return inHand < maxInFlight && (inHand + 1) * bytesPerPicture <= mostBytesWaiting;
+    }
+
     struct Picture
     {
         qsizetype book;
@@ -188,7 +212,12 @@ private:
     QList<Picture> pictures;
     QList<bool> skipped;
     bool serial = false;
+    qsizetype alwaysInFlight = 1;
     qsizetype maxInFlight = 1;
+    // What the pictures written so far made, for the bytes a picture in hand will hold.
+    qint64 picturesTaken = 0;
+    qint64 bytesTaken = 0;
+    qint64 bytesPerPicture = 1;
     qsizetype next = 0;
     std::deque<QFuture<PicturePages>> inFlight;
     QThreadPool pool;

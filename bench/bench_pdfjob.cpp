@@ -263,7 +263,7 @@ int main(int argc, char *argv[])
     };
 
     // A child: bench_pdfjob --run plain|floor|lossless|gray16|jpeg THREADS FOLDER LISTED WxH
-    // OUTPUT; the floor's FOLDER is the file of its order.
+    // OUTPUT; the floor's FOLDER is the file of its order, which `order` writes as OUTPUT.
     if (args.size() == 8 && args.at(1) == QLatin1String("--run")) {
         if (!setDisplay(args.at(6)))
             return 2;
@@ -275,6 +275,14 @@ int main(int argc, char *argv[])
             return status == 0 && mark.open(QIODevice::WriteOnly) && mark.write("ok") == 2 ? 0 : 1;
         }
         const QList<PageSource> pages = pagesIn(args.at(4), args.at(5) == QLatin1String("1"));
+        if (args.at(2) == QLatin1String("make")) {
+            QFile mark(args.at(7));
+            return mark.open(QIODevice::WriteOnly) && mark.write("ok") == 2 ? 0 : 1;
+        }
+        if (args.at(2) == QLatin1String("order")) {
+            setUpImageReading();
+            return writeFloorOrder(pages, QSize(display.width, display.height), args.at(7)) ? 0 : 1;
+        }
         if (args.at(2) == QLatin1String("plain"))
             return runPlain(pages, args.at(7));
         setUpImageReading();
@@ -307,23 +315,31 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
+    QTemporaryDir out;
+    const QString displayText = QStringLiteral("%1x%2").arg(display.width).arg(display.height);
+    const QString self = QCoreApplication::applicationFilePath();
+    // Children are measured from their start, when they share this process's memory, so that
+    // the memory of the pictures made or decoded here would count as theirs: they are made and
+    // timed for the floor in children too.
+    if (!listed
+        && !runChild(self, { "--run", "make", "1", folder, "0", displayText, out.filePath("made") },
+            out.filePath("made"))
+                .ok)
+        return 1;
     const QList<PageSource> pages = pagesIn(folder, listed);
     if (pages.isEmpty()) {
         std::fprintf(stderr, "no pictures in %s\n", qPrintable(folder));
         return 2;
     }
     const int cores = QThread::idealThreadCount();
-    QTemporaryDir out;
-    const QString displayText = QStringLiteral("%1x%2").arg(display.width).arg(display.height);
-
-    const QString self = QCoreApplication::applicationFilePath();
     QList<Config> configs;
     const QString floorOrder = out.filePath(QStringLiteral("floor-order.txt"));
-    if (only.contains(QLatin1String("floor"))) {
-        setUpImageReading();
-        if (!writeFloorOrder(pages, QSize(display.width, display.height), floorOrder))
-            return 1;
-    }
+    if (only.contains(QLatin1String("floor"))
+        && !runChild(self,
+            { "--run", "order", "1", folder, listed ? "1" : "0", displayText, floorOrder },
+            floorOrder)
+                .ok)
+        return 1;
     auto add = [&](const QString &label, const QString &kind, int threads) {
         const bool floor = kind == QLatin1String("floor");
         configs.append({ label, self,

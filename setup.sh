@@ -20,6 +20,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     qt6-image-formats-plugins      # TIFF and WebP reading
     zlib1g-dev                     # Flate streams of the PDF pages
+    libdeflate-dev                 # Flate streams of clean drawings' pages
     libjpeg-dev                    # libjpeg-turbo: reduced JPEG decoding, JPEG pages
     libarchive-dev                 # comic archives (CBZ, CBR, CB7, CBT)
     qt6-tools-dev qt6-l10n-tools   # translations (plural forms) built with the application

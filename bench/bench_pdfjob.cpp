@@ -1,16 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The PDF job side by side, on pictures that look real (photos and scanned line art, JPEG and
-// PNG, 1 to 24 megapixels): the plain one-thread pipeline of old (full decode, smooth turn and
-// scale, Qt's printer in gray) as the reference, Paginor's writer in each encoding on one thread
-// and on every core, and ImageMagick's convert doing the same job when it is installed.
+// The PDF job side by side, on pictures that look real: the plain one-thread pipeline of old
+// (full decode, smooth turn and scale, Qt's printer in gray) as the reference, Paginor's writer in
+// each encoding on one thread and on every core, the floor (the same pictures decoded as the job
+// decodes them and nothing else, on one thread and on every core) and ImageMagick's convert doing
+// the same job when it is installed. The pictures are made here (photos and scanned line art, JPEG
+// and PNG, 1 to 24 megapixels) or, with --pictures, read from a folder of photographs that no one
+// here made: Debian's mate-backgrounds and ukui-wallpapers put 36 in /usr/share/backgrounds.
 // Every run is a process of its own, so that its CPU time and peak memory are its own; the
-// configurations take turns round by round and the medians are printed.
+// configurations take turns round by round and the medians are printed, with CPU s / wall s (how
+// many cores were kept busy) and the time against the floor of as many threads.
 //
-// Usage: bench_pdfjob [--rounds N] [--folder DIR] [--convert PATH|none]
+// Usage: bench_pdfjob [--rounds N] [--folder DIR] [--pictures DIR] [--display WxH]
+//                     [--only NAMES] [--convert PATH|none]
 //        bench_pdfjob --profile DIR x   (one thread's time by stage)
 //   --folder: where the pictures are made once and kept (default: a folder in the temp folder)
+//   --pictures: a folder of pictures to use instead, read with every folder below it
+//   --display: the display in pixels (default 768x935; 1986x2648 for a Kindle Scribe)
+//   --only: the configurations to run, of plain,lossless,gray16,jpeg,floor,convert
+//           (default: all)
 //   --convert: ImageMagick's convert (default: found on PATH; "none" leaves it out)
+// On a machine with more cores, `taskset -c 0,1` measures two: "every core" is the cores the
+// process may run on.
 #include "benchpictures.h"
+#include "childruns.h"
+#include "jobfloor.h"
 
 #include "pages/pagerenderer.h"
 #include "pdf/pageencoder.h"
@@ -30,17 +43,11 @@
 #include <QTextStream>
 #include <QThread>
 
-#include <algorithm>
 #include <cstdio>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-extern char **environ;
 
 namespace {
 
-const DisplayGeometry display; // the default 768 x 935 at 157.52 dpi
+DisplayGeometry display; // the default 768 x 935 at 157.52 dpi, or --display
 
 struct Group
 {
@@ -63,6 +70,12 @@ const Group groups[] = {
     { "scan-png-9mp", 8, QSize(2480, 3508), true, true },
     { "scan-4mp", 10, QSize(1654, 2339), true, false },
 };
+
+// Every third landscape picture is turned, as users do.
+Turn turnFor(const QSize &size, int &landscape)
+{
+    return size.width() > size.height() && landscape++ % 3 == 0 ? Turn::Left : Turn::None;
+}
 
 // Makes the pictures once (three distinct ones per group, the rest copies read afresh) and lists
 // them with their turns: every third landscape picture is turned, as users do.
@@ -89,10 +102,7 @@ QList<PageSource> makeCollection(const QString &folder)
                     QFile::copy(original, path);
                 }
             }
-            Turn turn = Turn::None;
-            if (group.size.width() > group.size.height() && landscape++ % 3 == 0)
-                turn = Turn::Left;
-            pages.append({ path, turn });
+            pages.append({ path, turnFor(group.size, landscape), group.size });
         }
     }
     return pages;
@@ -214,57 +224,14 @@ int profile(const QList<PageSource> &pages)
     return 0;
 }
 
-struct Measure
-{
-    double wall = 0;
-    double cpu = 0;
-    double peakMB = 0;
-    qint64 bytes = 0;
-    bool ok = false;
-};
-
-Measure runChild(const QString &program, const QStringList &arguments, const QString &output)
-{
-    Measure measure;
-    QFile::remove(output);
-    QList<QByteArray> storage { QFile::encodeName(program) };
-    for (const QString &argument : arguments)
-        storage << argument.toLocal8Bit();
-    std::vector<char *> argv;
-    for (QByteArray &argument : storage)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    QElapsedTimer timer;
-    timer.start();
-    pid_t child = 0;
-    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return measure;
-    int status = 0;
-    rusage usage {};
-    if (wait4(child, &status, 0, &usage) != child)
-        return measure;
-    measure.wall = timer.nsecsElapsed() / 1e9;
-    measure.cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec
-        + usage.ru_stime.tv_usec / 1e6;
-    measure.peakMB = usage.ru_maxrss / 1024.0;
-    measure.bytes = QFileInfo(output).size();
-    measure.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && measure.bytes > 0;
-    return measure;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n == 0 ? 0 : (n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2);
-}
-
 struct Config
 {
     QString label;
     QString program;
     QStringList arguments;
     QList<Measure> runs;
+    QString kind; // plain, floor, an encoding or convert
+    int threads = 1;
 };
 
 } // namespace
@@ -277,14 +244,49 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Paginor"));
     const QStringList args = app.arguments();
+    auto setDisplay = [](const QString &text) {
+        const QStringList sides = text.split(QLatin1Char('x'));
+        if (sides.size() != 2 || sides.at(0).toInt() <= 0 || sides.at(1).toInt() <= 0)
+            return false;
+        display.width = sides.at(0).toInt();
+        display.height = sides.at(1).toInt();
+        // A large display is a 300 dpi one, as the Kindle Scribe's.
+        display.dpi = display.width * display.height > 1000000 ? 300 : display.dpi;
+        return true;
+    };
+    // Pictures made in FOLDER, or (`listed`) the pictures found in it.
+    auto pagesIn = [](const QString &folder, bool listed) {
+        int landscape = 0;
+        return listed ? listPictures(
+                   folder, [&landscape](const QSize &size) { return turnFor(size, landscape); })
+                      : makeCollection(folder);
+    };
 
-    // A child: bench_pdfjob --run plain|lossless|gray16|jpeg THREADS FOLDER OUTPUT
-    if (args.size() == 6 && args.at(1) == QLatin1String("--run")) {
-        const QList<PageSource> pages = makeCollection(args.at(4));
+    // A child: bench_pdfjob --run plain|floor|lossless|gray16|jpeg THREADS FOLDER LISTED WxH
+    // OUTPUT; the floor's FOLDER is the file of its order, which `order` writes as OUTPUT.
+    if (args.size() == 8 && args.at(1) == QLatin1String("--run")) {
+        if (!setDisplay(args.at(6)))
+            return 2;
+        if (args.at(2) == QLatin1String("floor")) {
+            setUpImageReading();
+            QFile mark(args.at(7)); // nothing is written: a mark that the run ended well
+            const int status = runFloor(readFloorOrder(args.at(4)),
+                QSize(display.width, display.height), args.at(3).toInt());
+            return status == 0 && mark.open(QIODevice::WriteOnly) && mark.write("ok") == 2 ? 0 : 1;
+        }
+        const QList<PageSource> pages = pagesIn(args.at(4), args.at(5) == QLatin1String("1"));
+        if (args.at(2) == QLatin1String("make")) {
+            QFile mark(args.at(7));
+            return mark.open(QIODevice::WriteOnly) && mark.write("ok") == 2 ? 0 : 1;
+        }
+        if (args.at(2) == QLatin1String("order")) {
+            setUpImageReading();
+            return writeFloorOrder(pages, QSize(display.width, display.height), args.at(7)) ? 0 : 1;
+        }
         if (args.at(2) == QLatin1String("plain"))
-            return runPlain(pages, args.at(5));
+            return runPlain(pages, args.at(7));
         setUpImageReading();
-        return runPaginor(pages, args.at(2), args.at(3).toInt(), args.at(5));
+        return runPaginor(pages, args.at(2), args.at(3).toInt(), args.at(7));
     }
 
     if (args.size() == 4 && args.at(1) == QLatin1String("--profile")) {
@@ -294,41 +296,81 @@ int main(int argc, char *argv[])
 
     int rounds = 3;
     QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("paginor-bench-pdfjob"));
+    bool listed = false;
+    QStringList only { "plain", "lossless", "gray16", "jpeg", "floor", "convert" };
     QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args.at(i) == QLatin1String("--rounds"))
             rounds = qMax(1, args.at(i + 1).toInt());
         else if (args.at(i) == QLatin1String("--folder"))
             folder = args.at(i + 1);
+        else if (args.at(i) == QLatin1String("--pictures"))
+            folder = args.at(i + 1), listed = true;
+        else if (args.at(i) == QLatin1String("--only"))
+            only = args.at(i + 1).split(QLatin1Char(','));
         else if (args.at(i) == QLatin1String("--convert"))
             convert = args.at(i + 1) == QLatin1String("none") ? QString() : args.at(i + 1);
+        else if (args.at(i) == QLatin1String("--display") && !setDisplay(args.at(i + 1))) {
+            std::fprintf(stderr, "--display takes WIDTHxHEIGHT, as 1986x2648\n");
+            return 2;
+        }
     }
-    const QList<PageSource> pages = makeCollection(folder);
-    const int cores = QThread::idealThreadCount();
     QTemporaryDir out;
-
+    const QString displayText = QStringLiteral("%1x%2").arg(display.width).arg(display.height);
     const QString self = QCoreApplication::applicationFilePath();
+    // Children are measured from their start, when they share this process's memory, so that
+    // the memory of the pictures made or decoded here would count as theirs: they are made and
+    // timed for the floor in children too.
+    if (!listed
+        && !runChild(self, { "--run", "make", "1", folder, "0", displayText, out.filePath("made") },
+            out.filePath("made"))
+                .ok)
+        return 1;
+    const QList<PageSource> pages = pagesIn(folder, listed);
+    if (pages.isEmpty()) {
+        std::fprintf(stderr, "no pictures in %s\n", qPrintable(folder));
+        return 2;
+    }
+    const int cores = QThread::idealThreadCount();
     QList<Config> configs;
-    configs.append({ QStringLiteral("plain pipeline, 1 thread (reference)"), self,
-        { "--run", "plain", "1", folder, out.filePath("plain.pdf") }, {} });
-    for (const char *encoding : { "lossless", "gray16", "jpeg" })
-        for (int threads : { 1, cores })
-            configs.append({ QStringLiteral("paginor %1, %2 thread(s)")
-                                 .arg(QLatin1String(encoding))
-                                 .arg(threads),
-                self,
-                { "--run", QLatin1String(encoding), QString::number(threads), folder,
-                    out.filePath(QStringLiteral("%1-%2.pdf").arg(encoding).arg(threads)) },
-                {} });
-    if (!convert.isEmpty()) {
+    const QString floorOrder = out.filePath(QStringLiteral("floor-order.txt"));
+    if (only.contains(QLatin1String("floor"))
+        && !runChild(self,
+            { "--run", "order", "1", folder, listed ? "1" : "0", displayText, floorOrder },
+            floorOrder)
+                .ok)
+        return 1;
+    auto add = [&](const QString &label, const QString &kind, int threads) {
+        const bool floor = kind == QLatin1String("floor");
+        configs.append({ label, self,
+            { "--run", kind, QString::number(threads), floor ? floorOrder : folder,
+                listed ? "1" : "0", displayText,
+                out.filePath(QStringLiteral("%1-%2.pdf").arg(kind).arg(threads)) },
+            {}, kind, threads });
+    };
+    if (only.contains(QLatin1String("plain")))
+        add(QStringLiteral("plain pipeline, 1 thread (reference)"), QStringLiteral("plain"), 1);
+    for (const char *kind : { "lossless", "gray16", "jpeg", "floor" }) {
+        if (!only.contains(QLatin1String(kind)))
+            continue;
+        for (int threads : { 1, cores }) {
+            const QString name = kind == QByteArray("floor")
+                ? QStringLiteral("floor (decoding only)")
+                : QStringLiteral("paginor %1").arg(QLatin1String(kind));
+            add(QStringLiteral("%1, %2 thread(s)").arg(name).arg(threads), QLatin1String(kind),
+                threads);
+        }
+    }
+    if (!convert.isEmpty() && only.contains(QLatin1String("convert"))) {
         configs.append({ QStringLiteral("ImageMagick convert"), convert,
-            convertArguments(pages, false, out.filePath("magick.pdf")), {} });
+            convertArguments(pages, false, out.filePath("magick.pdf")), {}, "convert", 1 });
         configs.append({ QStringLiteral("ImageMagick convert, JPEG q88"), convert,
-            convertArguments(pages, true, out.filePath("magick-jpeg.pdf")), {} });
+            convertArguments(pages, true, out.filePath("magick-jpeg.pdf")), {}, "convert", 1 });
     }
 
-    std::printf("%lld pages, display %dx%d at %.2f dpi, %d cores, %d rounds\n",
-        qint64(pages.size()), display.width, display.height, display.dpi, cores, rounds);
+    std::printf("%lld pages from %s, display %dx%d at %.2f dpi, %d cores, %d rounds\n",
+        qint64(pages.size()), listed ? qPrintable(folder) : "pictures made here", display.width,
+        display.height, display.dpi, cores, rounds);
     for (int round = 0; round < rounds; ++round) {
         for (Config &config : configs) {
             const Measure measure = runChild(
@@ -347,17 +389,43 @@ int main(int argc, char *argv[])
         return median(values);
     };
     auto bytesOf = [&](const Config &config) {
-        return config.runs.isEmpty() ? 0.0 : double(config.runs.last().bytes);
+        return config.runs.isEmpty() || config.kind == QLatin1String("floor")
+            ? 0.0
+            : double(config.runs.last().bytes);
     };
-    const double plainWall = medianOf(configs.first(), &Measure::wall);
-    const double plainBytes = bytesOf(configs.first());
-    std::printf("| | wall s | CPU s | peak MB | KB / page | speed vs plain | size vs plain |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
+    auto floorWall = [&](int threads) {
+        for (const Config &config : std::as_const(configs))
+            if (config.kind == QLatin1String("floor") && config.threads == threads)
+                return medianOf(config, &Measure::wall);
+        return 0.0;
+    };
+    const Config &reference = configs.first();
+    const bool plain = reference.kind == QLatin1String("plain");
+    const double plainWall = plain ? medianOf(reference, &Measure::wall) : 0;
+    const double plainBytes = plain ? bytesOf(reference) : 0;
+    auto ratio = [](double a, double b) {
+        return b > 0 && a > 0 ? QString::number(a / b, 'f', 2) + QStringLiteral("x")
+                              : QStringLiteral("-");
+    };
+    std::printf("| | wall s | CPU s | CPU / wall | peak MB | KB / page | speed vs plain | wall vs "
+                "floor | size vs plain |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
     for (const Config &config : std::as_const(configs)) {
         const double wall = medianOf(config, &Measure::wall);
-        std::printf("| %s | %.2f | %.2f | %.0f | %.1f | %.2fx | %.2f |\n", qPrintable(config.label),
-            wall, medianOf(config, &Measure::cpu), medianOf(config, &Measure::peakMB),
-            bytesOf(config) / pages.size() / 1024, plainWall / wall, bytesOf(config) / plainBytes);
+        const double cpu = medianOf(config, &Measure::cpu);
+        const bool paginor = config.program == self && config.kind != QLatin1String("plain")
+            && config.kind != QLatin1String("floor");
+        std::printf("| %s | %.2f | %.2f | %.2f | %.0f | %s | %s | %s | %s |\n",
+            qPrintable(config.label), wall, cpu, wall > 0 ? cpu / wall : 0,
+            medianOf(config, &Measure::peakMB),
+            bytesOf(config) > 0
+                ? qPrintable(QString::number(bytesOf(config) / pages.size() / 1024, 'f', 1))
+                : "-",
+            qPrintable(ratio(plainWall, wall)),
+            qPrintable(paginor ? ratio(wall, floorWall(config.threads)) : QStringLiteral("-")),
+            qPrintable(bytesOf(config) > 0 && plainBytes > 0
+                    ? QString::number(bytesOf(config) / plainBytes, 'f', 2)
+                    : QStringLiteral("-")));
     }
     return 0;
 }

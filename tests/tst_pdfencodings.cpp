@@ -107,6 +107,35 @@ QImage lineArt(const QSize &size)
     return image;
 }
 
+// Flat colours in black outlines on white, as in a cartoon or a clean drawing: most pixels repeat
+// the one on their left, with smoothed edges between.
+QImage cleanDrawing(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 3));
+    const QColor fills[] = { QColor(230, 60, 40), QColor(250, 210, 80), QColor(70, 130, 200) };
+    for (int i = 0; i < 9; ++i) {
+        painter.setBrush(fills[i % 3]);
+        painter.drawEllipse(QRectF(size.width() * (i % 3) / 3.0 + 10,
+            size.height() * (i / 3) / 3.0 + 10, size.width() / 3.5, size.height() / 4.0));
+    }
+    painter.drawText(image.rect(), Qt::AlignBottom | Qt::AlignHCenter, QStringLiteral("Paginor"));
+    return image;
+}
+
+// The rows of a gray or RGB888 picture without their padding.
+QByteArray rowsOf(const QImage &pixels)
+{
+    const int rowBytes = pixels.width() * (pixels.format() == QImage::Format_RGB888 ? 3 : 1);
+    QByteArray rows;
+    for (int y = 0; y < pixels.height(); ++y)
+        rows.append(reinterpret_cast<const char *>(pixels.constScanLine(y)), rowBytes);
+    return rows;
+}
+
 QString save(const QImage &image, const QString &dir, const QString &name, int quality = 95)
 {
     const QString path = QDir(dir).filePath(name);
@@ -576,39 +605,53 @@ void TestPdfEncodings::losslessKeepsEveryPixel_data()
 {
     QTest::addColumn<QImage>("pixels");
     QTest::addColumn<qsizetype>("maxBytes");
+    // Whether the rows must be stored without PNG predictors (deflated as they are).
+    QTest::addColumn<bool>("unfiltered");
 
     const QSize size(768, 935);
     const qsizetype any = std::numeric_limits<qsizetype>::max();
     QImage flat(size, QImage::Format_Grayscale8);
     flat.fill(200);
-    QTest::newRow("grainy photo") << flattenedGray(photo(size)) << any;
-    QTest::newRow("grainy photo in colour") << flattenedRgb(photo(size)) << any;
+    QTest::newRow("grainy photo") << flattenedGray(photo(size)) << any << false;
+    QTest::newRow("grainy photo in colour") << flattenedRgb(photo(size)) << any << false;
     // No pixel on the left at all, or only one: the predictors' first pixel of a row.
-    QTest::newRow("one pixel wide, colour") << flattenedRgb(photo(QSize(1, 40))) << any;
-    QTest::newRow("two pixels wide, gray") << flattenedGray(photo(QSize(2, 40))) << any;
+    QTest::newRow("one pixel wide, colour") << flattenedRgb(photo(QSize(1, 40))) << any << false;
+    QTest::newRow("two pixels wide, gray") << flattenedGray(photo(QSize(2, 40))) << any << false;
     // Runs of equal differences must cost next to nothing, not a bit per pixel.
-    QTest::newRow("flat") << flat << qsizetype(4096);
+    QTest::newRow("flat") << flat << qsizetype(4096) << false;
     // Clean strokes on white, also twice as large: no larger than the same rows deflated plainly
     // (zlib level 6 and no filter, as Qt's printer stores them).
     for (int scale : { 1, 2 }) {
         const QImage clean = flattenedGray(lineArt(size * scale));
-        QByteArray rows;
-        for (int y = 0; y < clean.height(); ++y)
-            rows.append(reinterpret_cast<const char *>(clean.constScanLine(y)), clean.width());
         // qCompress puts the length in 4 bytes before the zlib stream.
-        QTest::addRow("line art, %dx", scale) << clean << qCompress(rows, 6).size() - 4;
+        QTest::addRow("line art, %dx", scale)
+            << clean << qCompress(rowsOf(clean), 6).size() - 4 << false;
     }
+    // Clean drawings are stored unfiltered, by another coder than the filtered rows: its stream
+    // must give back every pixel too, in colour, in gray and on a width that is not a multiple
+    // of anything, and be no larger than zlib's.
+    const QImage drawing = cleanDrawing(size);
+    const QImage drawings[] = { flattenedRgb(drawing), flattenedGray(drawing),
+        flattenedGray(cleanDrawing(QSize(1001, 1413))) };
+    const char *names[]
+        = { "clean drawing in colour", "clean drawing, gray", "clean drawing, odd width" };
+    for (int i = 0; i < 3; ++i)
+        QTest::newRow(names[i]) << drawings[i] << qCompress(rowsOf(drawings[i]), 6).size() - 4
+                                << true;
 }
 
 void TestPdfEncodings::losslessKeepsEveryPixel()
 {
     QFETCH(QImage, pixels);
     QFETCH(qsizetype, maxBytes);
+    QFETCH(bool, unfiltered);
 
     if (!TestUtils::hasPdfImages())
         QSKIP("pdfimages (poppler-utils) is not installed");
     const EncodedPage encoded = encodePage(pixels, QPoint(), options(PageEncoding::Lossless));
     QVERIFY2(encoded.data.size() <= maxBytes, qPrintable(QString::number(encoded.data.size())));
+    if (unfiltered)
+        QVERIFY(!encoded.pngPredictor);
 
     QFile file(sandbox->filePath(QStringLiteral("lossless.pdf")));
     QVERIFY(file.open(QIODevice::WriteOnly));

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <cmath>
@@ -25,10 +26,10 @@ namespace {
 constexpr int flateLevel = 6;
 constexpr int flateMemoryLevel = 9;
 
-QByteArray deflated(const QByteArray &bytes, int strategy = Z_RLE)
+QByteArray deflated(const QByteArray &bytes)
 {
     z_stream stream {};
-    if (deflateInit2(&stream, flateLevel, Z_DEFLATED, 15, flateMemoryLevel, strategy) != Z_OK)
+    if (deflateInit2(&stream, flateLevel, Z_DEFLATED, 15, flateMemoryLevel, Z_RLE) != Z_OK)
         return QByteArray();
     QByteArray out(qsizetype(deflateBound(&stream, uLong(bytes.size()))), Qt::Uninitialized);
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
@@ -39,6 +40,27 @@ QByteArray deflated(const QByteArray &bytes, int strategy = Z_RLE)
     out.resize(qsizetype(stream.total_out));
     deflateEnd(&stream);
     return status == Z_STREAM_END ? out : QByteArray();
+}
+
+// The pixels as they are, for clean drawings whose repeated strings long matches find. At the
+// same work, libdeflate's level 7 searches them better than zlib's default strategy and takes,
+// measured on pages of photographs and artwork, 0.8 of its time for streams 1.5 % smaller (its
+// level 6 takes half the time but is larger). On filtered rows, which only runs suit, it is
+// larger than Z_RLE at every level as fast, so those stay with zlib.
+constexpr int plainLevel = 7;
+
+QByteArray plainDeflated(const QByteArray &bytes)
+{
+    libdeflate_compressor *compressor = libdeflate_alloc_compressor(plainLevel);
+    if (!compressor)
+        return QByteArray();
+    QByteArray out(qsizetype(libdeflate_zlib_compress_bound(compressor, size_t(bytes.size()))),
+        Qt::Uninitialized);
+    const size_t written = libdeflate_zlib_compress(
+        compressor, bytes.constData(), size_t(bytes.size()), out.data(), size_t(out.size()));
+    libdeflate_free_compressor(compressor);
+    out.resize(qsizetype(written));
+    return out;
 }
 
 inline uchar paeth(int left, int up, int upLeft)
@@ -178,16 +200,20 @@ QByteArray pngFiltered(const uchar *rows, qsizetype stride, int height, int rowB
         paethFiltered(row, up, candidate + 3 * rowBytes, rowBytes, step);
         const uchar *filtered[5] = { row, candidate, candidate + rowBytes, candidate + 2 * rowBytes,
             candidate + 3 * rowBytes };
+        // The five sums in one pass: five lookups a byte that do not wait on each other, where
+        // one sum at a time waited on its own previous total (a fifth of the encoding's time).
+        long cost[5] = {};
+        for (int i = 0; i < rowBytes; ++i) {
+            cost[0] += costs[filtered[0][i]];
+            cost[1] += costs[filtered[1][i]];
+            cost[2] += costs[filtered[2][i]];
+            cost[3] += costs[filtered[3][i]];
+            cost[4] += costs[filtered[4][i]];
+        }
         int best = 0;
-        long bestCost = 0;
-        for (int type = 0; type < 5; ++type) {
-            long cost = 0;
-            for (int i = 0; i < rowBytes; ++i)
-                cost += costs[filtered[type][i]];
-            if (type == 0 || cost < bestCost) {
+        for (int type = 1; type < 5; ++type) {
+            if (cost[type] < cost[best])
                 best = type;
-                bestCost = cost;
-            }
         }
         costs.count(filtered[best], rowBytes);
         char *target = out.data() + qsizetype(y) * (rowBytes + 1);
@@ -226,15 +252,15 @@ EncodedPage lossless(const QImage &pixels)
         pixels.constBits(), pixels.bytesPerLine(), pixels.height(), rowBytes, page.components));
     page.pngPredictor = true;
     // On clean drawings the filters turn long repeated strings of pixels into short varied ones,
-    // and the pixels as they are, searched for repeats by zlib's default strategy, measured 0.86
-    // of the filtered runs. Both are coded and the smaller kept, since a drawing with grain or
-    // shading can still go the other way; the second coding costs about twice the first.
+    // and the pixels as they are, searched for repeats (plainDeflated()), measured 0.86 of the
+    // filtered runs. Both are coded and the smaller kept, since a drawing with grain or shading
+    // can still go the other way; the second coding costs about twice the first.
     if (!page.data.isEmpty() && mostlyRepeats(pixels, page.components)) {
         QByteArray rows(qsizetype(rowBytes) * pixels.height(), Qt::Uninitialized);
         for (int y = 0; y < pixels.height(); ++y)
             memcpy(
                 rows.data() + qsizetype(y) * rowBytes, pixels.constScanLine(y), size_t(rowBytes));
-        const QByteArray plain = deflated(rows, Z_DEFAULT_STRATEGY);
+        const QByteArray plain = plainDeflated(rows);
         if (!plain.isEmpty() && plain.size() < page.data.size()) {
             page.data = plain;
             page.pngPredictor = false;

@@ -21,6 +21,7 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <deque>
 
 namespace {
@@ -107,8 +108,12 @@ QByteArray catalogEntriesFor(const PageOptions &options)
 } // namespace
 
 // The pictures of every book in one queue, handed to the workers in order with a bounded number
-// in flight: enough to keep every worker busy while the writer catches up, and no more, so that
-// memory stays the same however long the list is and however many workers there are. The unit
+// in flight, so that memory stays the same however long the list is and however many
+// workers there are. Enough are in hand that no worker waits while one picture holds up the writer:
+// a large progressive JPEG can take as long as twenty ordinary pictures, and with only two per
+// worker in hand the others finished theirs and slept. The finished pages waiting for the writer
+// are what the window costs, so beyond two per worker it is bounded by their bytes as well as by
+// the count (the decoded pixels are bounded by the PixelBudget whatever the window). The unit
 // of work is a run of pictures that make their pages together (pageRuns(): a long strip cut in
 // slices), most often one picture.
 class PdfWriter::PictureQueue
@@ -135,7 +140,12 @@ public:
         serial = workers <= 1;
         pool.setMaxThreadCount(qMax(1, workers));
         constexpr qsizetype mostInFlight = 32;
-        maxInFlight = serial ? 1 : qMin<qsizetype>(2 * workers, mostInFlight);
+        alwaysInFlight = serial ? 1 : qMin<qsizetype>(2 * workers, mostInFlight);
+        maxInFlight = serial ? 1 : mostInFlight;
+        // Until pages have been made, a run is taken to cost its display's pixels.
+        const bool colour = std::any_of(options.cbegin(), options.cend(),
+            [](const PageOptions &book) { return book.treatments.colour; });
+        bytesPerRun = qint64(display.width()) * display.height() * (colour ? 3 : 1);
     }
 
     // Workers still running finish their picture without starting another.
@@ -161,8 +171,8 @@ public:
         // A strip run holds many pages: runs are handed out while the pages in hand stay within
         // a few for each place, so that encoded strips do not pile up behind a slow run.
         constexpr qsizetype pagesPerPlace = 8;
-        while (next < pictures.size() && qsizetype(inFlight.size()) < maxInFlight
-            && (inFlight.empty() || pagesInFlight < pagesPerPlace * maxInFlight)) {
+        while (next < pictures.size() && mayTakeAnother()
+            && (inFlight.empty() || pagesInFlight < pagesPerPlace * alwaysInFlight)) {
             const Picture picture = pictures.at(next++);
             const PageRun run = runs.at(picture.book).at(picture.index);
             inFlightPages.push_back(run.pages);
@@ -194,11 +204,29 @@ public:
         inFlight.pop_front();
         pagesInFlight -= inFlightPages.front();
         inFlightPages.pop_front();
+        ++runsTaken;
+        for (const PicturePages &picture : run) {
+            for (const EncodedPage &page : picture.pages)
+                bytesTaken += page.data.size();
+        }
+        if (bytesTaken > 0)
+            bytesPerRun = qMax<qint64>(1, bytesTaken / runsTaken);
         prepareMore();
         return run;
     }
 
 private:
+    // Encoded pages waiting for the writer, beyond the two per worker always in hand.
+    static constexpr qint64 mostBytesWaiting = qint64(64) << 20;
+
+    bool mayTakeAnother() const
+    {
+        const auto inHand = qsizetype(inFlight.size());
+        if (inHand < alwaysInFlight)
+            return true;
+        return inHand < maxInFlight && (inHand + 1) * bytesPerRun <= mostBytesWaiting;
+    }
+
     struct Picture
     {
         qsizetype book;
@@ -214,7 +242,12 @@ private:
     QList<Picture> pictures;
     QList<bool> skipped;
     bool serial = false;
+    qsizetype alwaysInFlight = 1;
     qsizetype maxInFlight = 1;
+    // What the runs written so far made, for the bytes a run in hand will hold.
+    qint64 runsTaken = 0;
+    qint64 bytesTaken = 0;
+    qint64 bytesPerRun = 1;
     qsizetype next = 0;
     std::deque<QFuture<QList<PicturePages>>> inFlight;
     // The pages each run in flight was counted with, and their sum.

@@ -182,6 +182,7 @@ private slots:
     void maxSizeBookmarksInterleavedFolders();
     void windowBookmarksFollowTheRows();
     void windowWritesPartsUnderTheLimit();
+    void windowKeepsWhatIsNoPdfUnderAPartsName();
 
 private:
     // The size of a book of `pages` noisy pictures with no limit, in one folder.
@@ -665,6 +666,37 @@ void TestSeries::windowWritesPartsUnderTheLimit()
     const QString message = window->statusBar()->currentMessage();
     QVERIFY2(message.contains(QStringLiteral("in 3 parts, the first book (1 of 3).pdf")),
         qPrintable(message));
+}
+
+void TestSeries::windowKeepsWhatIsNoPdfUnderAPartsName()
+{
+    // The save dialog asked about book.pdf only: a letter under the second part's name stays,
+    // and so does the older first part, since nothing is put in place.
+    const QString configPath = writeWindowSettings(QStringLiteral("MaxFileSize"), 100);
+    auto window = std::make_unique<MainWindow>(configPath);
+    auto *tree = window->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    for (int i = 0; i < 3; ++i) {
+        auto *row = new SortableItem(tree);
+        row->setText(ColPath,
+            TestUtils::writeImage(sandbox->path(), QStringLiteral("%1.png").arg(i), QSize(40, 40)));
+    }
+    const QByteArray letter("Dear reader,");
+    const QByteArray oldPart("%PDF-1.4 an older part");
+    const QString second
+        = TestUtils::writeFile(sandbox->path(), QStringLiteral("book (2 of 3).pdf"), letter);
+    const QString first
+        = TestUtils::writeFile(sandbox->path(), QStringLiteral("book (1 of 3).pdf"), oldPart);
+    QStringList messages;
+    TestUtils::answerStart(sandbox->filePath(QStringLiteral("book.pdf")), 1, &messages);
+    window->generate();
+
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.constFirst().contains(QStringLiteral("\"%1\": it exists and is not a PDF")
+                                                .arg(QDir::toNativeSeparators(second))),
+        qPrintable(messages.constFirst()));
+    QCOMPARE(ArchiveFixtures::readAll(second), letter);
+    QCOMPARE(ArchiveFixtures::readAll(first), oldPart);
+    QVERIFY(!QFileInfo::exists(sandbox->filePath(QStringLiteral("book (3 of 3).pdf"))));
 }
 
 PAGINOR_TEST_MAIN(TestSeries)

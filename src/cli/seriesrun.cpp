@@ -231,6 +231,7 @@ int runSeries(const CliOptions &options, const Print &printOut, const Print &pri
     writer.setThreadCount(options.jobs);
     writer.setAuthor(options.author);
     writer.setMaxFileSize(options.maxFileSize);
+    writer.setReplaceOtherFiles(options.force);
     writer.setSourceBookmarks(options.sourceBookmarks);
     if (showProgress)
         QObject::connect(&writer, &PdfWriter::pageWritten, [&](int done, int total) {

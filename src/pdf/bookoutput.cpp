@@ -2,11 +2,14 @@
 #include "bookoutput.h"
 
 #include "pdf/partfile.h"
+#include "pdf/partplacement.h"
+#include "pdf/replacerules.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 struct BookOutput::Part
 {
@@ -64,11 +67,28 @@ QList<int> BookOutput::oversizedPages() const
     return oversized;
 }
 
+QString BookOutput::failedFile() const
+{
+    return errorFile;
+}
+
+void BookOutput::setPartCheck(std::function<QString(const QString &)> check)
+{
+    partCheck = std::move(check);
+}
+
 bool BookOutput::fail(const QString &reason)
 {
     if (error.isEmpty())
         error = reason;
     return false;
+}
+
+bool BookOutput::failAt(const QString &file, const QString &reason)
+{
+    if (error.isEmpty())
+        errorFile = file;
+    return fail(reason);
 }
 
 bool BookOutput::begin()
@@ -236,15 +256,54 @@ bool BookOutput::finish()
     }
     if (!endPart())
         return false;
-    const int count = int(parts.size());
-    QString reason;
-    for (int i = 0; i < count; ++i) {
-        PartFile &part = parts[size_t(i)]->part;
-        const QString name = count == 1 ? target : partName(target, i + 1, count);
-        part.setTarget(name);
+    if (parts.size() == 1) {
+        QString reason;
+        PartFile &part = parts.front()->part;
         if (!part.flushToDisk(&reason) || !part.moveOverTarget(&reason))
             return fail(reason);
-        written.append(name);
+        written.append(target);
+        return true;
     }
+    return placeParts();
+}
+
+// Every part's name is checked before any part is put in place; then all are put in place, or
+// none.
+bool BookOutput::placeParts()
+{
+    const int count = int(parts.size());
+    QStringList names;
+    QStringList files;
+    QSet<QString> taken;
+    for (int i = 0; i < count; ++i) {
+        const QString name = partName(target, i + 1, count);
+        QString reason;
+        const QString file = writeTargetOf(name, &reason);
+        if (file.isEmpty())
+            return failAt(name, reason);
+        reason = replaceRefusal(file);
+        if (reason.isEmpty() && partCheck)
+            reason = partCheck(file);
+        if (reason.isEmpty() && taken.contains(file))
+            reason = QCoreApplication::translate(
+                "PdfWriter", "its links lead to the file of another part");
+        if (!reason.isEmpty())
+            return failAt(name, reason);
+        taken.insert(file);
+        names.append(name);
+        files.append(file);
+    }
+    QString reason;
+    for (int i = 0; i < count; ++i) {
+        if (!parts[size_t(i)]->part.flushToDisk(&reason))
+            return failAt(names.at(i), reason);
+    }
+    PartPlacement placement;
+    for (int i = 0; i < count; ++i) {
+        if (!placement.place(parts[size_t(i)]->part, files.at(i), &reason))
+            return failAt(names.at(i), reason);
+    }
+    placement.commit();
+    written = names;
     return true;
 }

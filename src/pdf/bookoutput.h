@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 class PartFile;
@@ -22,7 +23,10 @@ class QFile;
 // limit alone gets a part of its own). A cut at the start of a bookmarked folder or archive is
 // preferred when one lies within the last fifth of a part; the pages near the limit are held back
 // until the cut is chosen. Each part gets the bookmarks that reach into it. Everything is written
-// into part files beside the target and put in place only by finish(), when all names are known.
+// into part files beside the target and put in place only by finish(), when all names are known:
+// each part's name is checked as the target was (its links followed, then replaceRefusal() and
+// the check of setPartCheck()), all before any is put in place, and the parts are put in place as
+// one set (PartPlacement), so that a part that cannot be leaves the old files as they were.
 class BookOutput
 {
 public:
@@ -33,14 +37,20 @@ public:
     BookOutput(const BookOutput &) = delete;
     BookOutput &operator=(const BookOutput &) = delete;
 
+    // Why the file a part would replace (its links followed) must be kept; empty when it may be
+    // replaced. Asked of every part's file before any is put in place.
+    void setPartCheck(std::function<QString(const QString &file)> check);
+
     bool begin();
     // The pages of the next picture.
     bool appendPicture(const QList<EncodedPage> &pages);
     // Ends the last part and puts every part in place.
     bool finish();
 
-    // Why a call failed.
+    // Why a call failed, and the file that it failed at when that was a part (its name, as in
+    // fileNames()); empty when it was the book as a whole.
     QString errorString() const;
+    QString failedFile() const;
     // The files written, in order, once finish() succeeded.
     QStringList fileNames() const;
     int pageCount() const;
@@ -66,6 +76,8 @@ private:
     void measureHeld();
     bool commit(qsizetype count);
     bool fail(const QString &reason);
+    bool failAt(const QString &file, const QString &reason);
+    bool placeParts();
 
     const QString target;
     const QSize display;
@@ -84,6 +96,8 @@ private:
     QStringList written;
     QList<int> oversized;
     QString error;
+    QString errorFile;
+    std::function<QString(const QString &)> partCheck;
 };
 
 #endif

@@ -7,6 +7,7 @@
 #include "pdf/pageoptions.h"
 #include "pictures/picturefaults.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -65,6 +66,11 @@ public:
     // Larger documents are written in parts "Name (1 of 3).pdf" and so on, cut between pages,
     // none larger than `bytes` unless a single page is; 0 (the default) means no limit.
     void setMaxFileSize(qint64 bytes);
+    // The name of a part is checked as a target is (links followed; never a folder, a read-only
+    // file, a file that pages come from or another book's file) and, since no one was asked
+    // about it, an existing file of that name that is not a PDF is kept unless `replace`
+    // (paginor-cli's --force). Off by default.
+    void setReplaceOtherFiles(bool replace);
     // The bookmarks of PDFs that pages come from become bookmarks of the book; off by default.
     void setSourceBookmarks(bool keep);
 
@@ -114,7 +120,10 @@ private:
     QString documentTitle;
     QString documentAuthor;
     qint64 maxFileSize = 0;
+    bool replaceOtherFiles = false;
     bool sourceBookmarks = false;
+    // The file each book of the run writes (links followed), by book.
+    QHash<QString, qsizetype> claimedFiles;
     QList<BookReport> reports;
     std::atomic_bool cancelRequested { false };
     QStringList unreadable;

@@ -19,9 +19,11 @@ struct SeriesBook
 
 // The books of a series in the inputs: one per folder and comic archive lying directly in an
 // input folder, one for the pictures lying directly in it (named after it), one per archive given
-// by itself, and one per folder for pictures given by themselves. In name order; a name that
-// would come twice gets a number. Inputs that do not exist go to `missing`.
-QList<SeriesBook> seriesBooks(const QStringList &inputs, QStringList *missing);
+// by itself, and one per folder for pictures given by themselves. In name order, named as
+// visibleBookName() and settleBookNames() make them (`inParts`: with a size limit). Inputs that
+// do not exist go to `missing`.
+QList<SeriesBook> seriesBooks(
+    const QStringList &inputs, QStringList *missing, bool inParts = false);
 
 // The worse of two exit statuses: not written over some pictures unreadable over written.
 int worseExitStatus(int a, int b);

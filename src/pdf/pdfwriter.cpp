@@ -282,14 +282,20 @@ QList<PdfWriter::BookReport> PdfWriter::writeBooks(
         return reports;
     }
 
-    // Every file a run writes has one owner: a book whose target (its links followed) is that
-    // of a book before it is not written, and no part replaces another book's file.
+    // Every file a run writes has one owner: the book of that name rather than one whose name is
+    // a link to it, else the first. The others are not written, and no part replaces another
+    // book's file.
     claimedFiles.clear();
-    for (qsizetype book = 0; book < givenBooks.size(); ++book) {
-        QString ignored;
-        const QString target = writeTargetOf(givenBooks.at(book).target, &ignored);
-        if (!target.isEmpty() && !claimedFiles.contains(target))
-            claimedFiles.insert(target, book);
+    for (const bool throughLinks : { false, true }) {
+        for (qsizetype book = 0; book < givenBooks.size(); ++book) {
+            const QString &name = givenBooks.at(book).target;
+            if (QFileInfo(name).isSymLink() != throughLinks)
+                continue;
+            QString ignored;
+            const QString target = writeTargetOf(name, &ignored);
+            if (!target.isEmpty() && !claimedFiles.contains(target))
+                claimedFiles.insert(target, book);
+        }
     }
 
     // Whether a picture makes two pages follows from its size: the total is known at the start.

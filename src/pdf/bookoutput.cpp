@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+
 struct BookOutput::Part
 {
     explicit Part(const QString &target) : part(target) { }
@@ -19,6 +21,7 @@ struct BookOutput::Part
     QFile file;
     std::unique_ptr<PdfStream> pdf;
     int pages = 0;
+    bool pastLastFifth = false;
 };
 
 BookOutput::BookOutput(const QString &target, const QSize &display, double dpi,
@@ -31,8 +34,83 @@ BookOutput::BookOutput(const QString &target, const QSize &display, double dpi,
     catalogEntries(catalogEntries),
     outline(outline),
     maxFileSize(maxFileSize),
-    chapterPictures(outlineStarts(outline))
-{ }
+    chapterPictures()
+{
+    const QList<int> starts = outlineStarts(outline);
+    chapterPictures = QSet<int>(starts.cbegin(), starts.cend());
+    if (maxFileSize > 0)
+        boundOutlineGrowth();
+}
+
+namespace {
+
+int digits(qint64 number)
+{
+    int count = 1;
+    while (number >= 10) {
+        number /= 10;
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+// An entry's object with every key it may have (numbers of ten digits), its entry in the
+// cross-reference table, what it adds to its sibling before it and its parent, and the outline's
+// root for the first of all; ancestors' counts may each gain a digit.
+void BookOutput::boundOutlineGrowth()
+{
+    constexpr qint64 entryBytes = 512;
+    std::function<void(const QList<OutlineEntry> &, qint64, int, int)> walk
+        = [&](const QList<OutlineEntry> &entries, qint64 aboveBytes, int aboveObjects, int depth) {
+              for (const OutlineEntry &entry : entries) {
+                  const qint64 bytes
+                      = aboveBytes + entryBytes + PdfStream::textString(entry.title).size() + depth;
+                  const int objects = aboveObjects + 1;
+                  int previous = -1;
+                  for (const int picture : entry.pictures) {
+                      if (picture < 0)
+                          continue;
+                      if (size_t(picture) >= entryBounds.size())
+                          entryBounds.resize(size_t(picture) + 1);
+                      entryBounds[size_t(picture)].push_back({ previous, bytes, objects });
+                      previous = picture;
+                  }
+                  walk(entry.children, bytes, objects, depth + 1);
+              }
+          };
+    walk(outline, 0, 1, 0);
+}
+
+// True when the part with `count` held pages would be at most `limit` bytes. Measured exactly
+// only when the growth since the last measure might cross the limit or add a digit to the count
+// of its pages or objects: a part of many small pages is measured some times, not at every page.
+bool BookOutput::sizeAtMost(qsizetype count, qint64 limit)
+{
+    const int end = parts.back()->pages + int(count);
+    if (measured.end >= 0) {
+        qint64 bound = measured.size;
+        int objects = measured.objects;
+        bool sameDigits = true;
+        if (end > measured.end) {
+            bound += growthBound[size_t(end)] - growthBound[size_t(measured.end)];
+            objects += objectsBound[size_t(end)] - objectsBound[size_t(measured.end)];
+            sameDigits = digits(end) == digits(measured.end);
+        }
+        // The offset of the cross-reference table, written at the end, may gain a digit for
+        // each power of ten between where it was and the end.
+        const qint64 tableBefore
+            = std::max<qint64>(1, measured.size - 20 * qint64(measured.objects) - 4096);
+        bound += digits(bound) - digits(tableBefore);
+        if (sameDigits && digits(objects) == digits(measured.objects) && bound <= limit)
+            return true;
+    }
+    int objects = 0;
+    const qint64 size = sizeWith(count, &objects);
+    measured = { end, size, objects };
+    return size <= limit;
+}
 
 BookOutput::~BookOutput() = default;
 
@@ -132,30 +210,73 @@ bool BookOutput::endPart()
     return true;
 }
 
-qint64 BookOutput::sizeWith(qsizetype count) const
+BookOutput::Sums BookOutput::heldSums(qsizetype count) const
 {
-    const Part &part = *parts.back();
-    qint64 bytes = 0;
-    QList<int> objects;
-    for (qsizetype i = 0; i < count; ++i) {
-        bytes += held[size_t(i)].size;
-        objects.append(PdfStream::objectCount(held[size_t(i)].page));
-    }
-    const int end = partFirstPage + part.pages + int(count);
-    return part.pdf->finishedSize(
-        info, catalogEntries, outlinePart(outline, firstPages, partFirstPage, end), bytes, objects);
+    if (count == 0)
+        return {};
+    const Sums &upTo = held[size_t(count - 1)].upTo;
+    return { upTo.bytes - taken.bytes, upTo.objects - taken.objects,
+        upTo.treeBytes - taken.treeBytes };
 }
 
-// The held pages' sizes as they would be written next in the current part: the numbers of
-// their objects follow those before them.
+qint64 BookOutput::sizeWith(qsizetype count, int *objects) const
+{
+    const Part &part = *parts.back();
+    const Sums sums = heldSums(count);
+    PdfStream::MorePages more;
+    more.count = int(count);
+    more.bytes = sums.bytes;
+    more.objects = sums.objects;
+    more.treeBytes = sums.treeBytes;
+    const int nextObject = part.pdf->nextObject();
+    // The page object comes last of a page's objects.
+    more.pageObject = [&](int index) { return nextObject + heldSums(index + 1).objects - 1; };
+    const int end = partFirstPage + part.pages + int(count);
+    return part.pdf->finishedSize(
+        info, catalogEntries, outlinePart(outline, firstPages, partFirstPage, end), more, objects);
+}
+
+// Holds `page` back, its size as it would be written next after the pages held before it: the
+// numbers of its objects follow theirs.
+void BookOutput::hold(Held page)
+{
+    const Sums before = held.empty() ? taken : held.back().upTo;
+    const PdfStream &pdf = *parts.back()->pdf;
+    const int objects = PdfStream::objectCount(page.page);
+    const int objectsBefore = before.objects - taken.objects;
+    page.size = pdf.pageSize(page.page, objectsBefore);
+    const qint64 treeBytes
+        = PdfStream::treeEntrySize(pdf.nextObject() + objectsBefore + objects - 1);
+    page.upTo
+        = { before.bytes + page.size, before.objects + objects, before.treeBytes + treeBytes };
+    // Its objects' entries in the cross-reference table are 20 bytes each.
+    qint64 growth = page.size + 20 * objects + treeBytes;
+    int moreObjects = objects;
+    if (page.firstOfPicture && page.picture >= 0 && size_t(page.picture) < entryBounds.size()) {
+        for (const EntryBound &entry : entryBounds[size_t(page.picture)]) {
+            if (entry.previous < partFirstPicture) {
+                growth += entry.bytes;
+                moreObjects += entry.objects;
+            }
+        }
+    }
+    growthBound.push_back(growthBound.back() + growth);
+    objectsBound.push_back(objectsBound.back() + moreObjects);
+    held.push_back(std::move(page));
+}
+
+// The held pages' sizes as they would be written next in the current part.
 void BookOutput::measureHeld()
 {
-    const PdfStream &pdf = *parts.back()->pdf;
-    int objectsBefore = 0;
-    for (Held &page : held) {
-        page.size = pdf.pageSize(page.page, objectsBefore);
-        objectsBefore += PdfStream::objectCount(page.page);
-    }
+    std::deque<Held> pages;
+    pages.swap(held);
+    taken = {};
+    partFirstPicture = pages.empty() ? int(firstPages.size()) : pages.front().picture;
+    growthBound = { 0 };
+    objectsBound = { 0 };
+    measured = {};
+    for (Held &page : pages)
+        hold(std::move(page));
 }
 
 bool BookOutput::commit(qsizetype count)
@@ -166,6 +287,7 @@ bool BookOutput::commit(qsizetype count)
             return fail(QCoreApplication::translate(
                 "PdfWriter", "the file could not be written completely (%1)")
                             .arg(part.pdf->errorString()));
+        taken = held.front().upTo;
         held.pop_front();
         ++part.pages;
     }
@@ -177,13 +299,9 @@ bool BookOutput::appendPicture(const QList<EncodedPage> &pages)
     const bool startsChapter = chapterPictures.contains(int(firstPages.size()));
     firstPages.append(pagesGiven);
     for (qsizetype i = 0; i < pages.size(); ++i) {
-        held.push_back({ pages.at(i), 0, startsChapter && i == 0 });
+        hold({ pages.at(i), 0, startsChapter && i == 0, {}, int(firstPages.size()) - 1, i == 0 });
         ++pagesGiven;
         if (maxFileSize > 0) {
-            int objectsBefore = 0;
-            for (size_t j = 0; j + 1 < held.size(); ++j)
-                objectsBefore += PdfStream::objectCount(held[j].page);
-            held.back().size = parts.back()->pdf->pageSize(pages.at(i), objectsBefore);
             if (!place(false))
                 return false;
         } else if (!commit(1)) {
@@ -200,9 +318,10 @@ bool BookOutput::place(bool all)
     const qint64 lastFifth = maxFileSize - maxFileSize / 5;
     while (!held.empty()) {
         Part &part = *parts.back();
-        if (part.pages == 0 || sizeWith(0) < lastFifth) {
+        // Once the pages written are past the last fifth, they stay so.
+        if (part.pages == 0 || (!part.pastLastFifth && sizeAtMost(0, lastFifth - 1))) {
             // Too early in the part for a cut by choice.
-            if (sizeWith(1) > maxFileSize) {
+            if (!sizeAtMost(1, maxFileSize)) {
                 if (part.pages > 0) {
                     if (!endPart() || !startPart())
                         return false;
@@ -214,8 +333,9 @@ bool BookOutput::place(bool all)
                 return false;
             continue;
         }
+        part.pastLastFifth = true;
         const qsizetype count = qsizetype(held.size());
-        if (sizeWith(count) <= maxFileSize) {
+        if (sizeAtMost(count, maxFileSize)) {
             if (all)
                 return commit(count);
             return true;
@@ -249,7 +369,7 @@ bool BookOutput::finish()
         return false;
     // A document always has a page; an empty book gives one blank page.
     if (pagesGiven == 0) {
-        held.push_back({ EncodedPage(), 0, false });
+        hold({ EncodedPage(), 0, false, {}, -1, false });
         ++pagesGiven;
         if (!commit(1))
             return false;

@@ -34,81 +34,23 @@ BookOutput::BookOutput(const QString &target, const QSize &display, double dpi,
     catalogEntries(catalogEntries),
     outline(outline),
     maxFileSize(maxFileSize),
-    chapterPictures()
+    chapterPictures(),
+    bound(maxFileSize > 0 ? outline : QList<OutlineEntry>())
 {
     const QList<int> starts = outlineStarts(outline);
     chapterPictures = QSet<int>(starts.cbegin(), starts.cend());
-    if (maxFileSize > 0)
-        boundOutlineGrowth();
 }
 
-namespace {
-
-int digits(qint64 number)
-{
-    int count = 1;
-    while (number >= 10) {
-        number /= 10;
-        ++count;
-    }
-    return count;
-}
-
-} // namespace
-
-// An entry's object with every key it may have (numbers of ten digits), its entry in the
-// cross-reference table, what it adds to its sibling before it and its parent, and the outline's
-// root for the first of all; ancestors' counts may each gain a digit.
-void BookOutput::boundOutlineGrowth()
-{
-    constexpr qint64 entryBytes = 512;
-    std::function<void(const QList<OutlineEntry> &, qint64, int, int)> walk
-        = [&](const QList<OutlineEntry> &entries, qint64 aboveBytes, int aboveObjects, int depth) {
-              for (const OutlineEntry &entry : entries) {
-                  const qint64 bytes
-                      = aboveBytes + entryBytes + PdfStream::textString(entry.title).size() + depth;
-                  const int objects = aboveObjects + 1;
-                  int previous = -1;
-                  for (const int picture : entry.pictures) {
-                      if (picture < 0)
-                          continue;
-                      if (size_t(picture) >= entryBounds.size())
-                          entryBounds.resize(size_t(picture) + 1);
-                      entryBounds[size_t(picture)].push_back({ previous, bytes, objects });
-                      previous = picture;
-                  }
-                  walk(entry.children, bytes, objects, depth + 1);
-              }
-          };
-    walk(outline, 0, 1, 0);
-}
-
-// True when the part with `count` held pages would be at most `limit` bytes. Measured exactly
-// only when the growth since the last measure might cross the limit or add a digit to the count
-// of its pages or objects: a part of many small pages is measured some times, not at every page.
+// True when the part with `count` held pages would be at most `limit` bytes, measured exactly
+// only when the bound cannot tell.
 bool BookOutput::sizeAtMost(qsizetype count, qint64 limit)
 {
     const int end = parts.back()->pages + int(count);
-    if (measured.end >= 0) {
-        qint64 bound = measured.size;
-        int objects = measured.objects;
-        bool sameDigits = true;
-        if (end > measured.end) {
-            bound += growthBound[size_t(end)] - growthBound[size_t(measured.end)];
-            objects += objectsBound[size_t(end)] - objectsBound[size_t(measured.end)];
-            sameDigits = digits(end) == digits(measured.end);
-        }
-        // The offset of the cross-reference table, written at the end, may gain a digit for
-        // each power of ten between where it was and the end.
-        const qint64 tableBefore
-            = std::max<qint64>(1, measured.size - 20 * qint64(measured.objects) - 4096);
-        bound += digits(bound) - digits(tableBefore);
-        if (sameDigits && digits(objects) == digits(measured.objects) && bound <= limit)
-            return true;
-    }
+    if (bound.knownAtMost(end, limit))
+        return true;
     int objects = 0;
     const qint64 size = sizeWith(count, &objects);
-    measured = { end, size, objects };
+    bound.measured(end, size, objects);
     return size <= limit;
 }
 
@@ -250,18 +192,7 @@ void BookOutput::hold(Held page)
     page.upTo
         = { before.bytes + page.size, before.objects + objects, before.treeBytes + treeBytes };
     // Its objects' entries in the cross-reference table are 20 bytes each.
-    qint64 growth = page.size + 20 * objects + treeBytes;
-    int moreObjects = objects;
-    if (page.firstOfPicture && page.picture >= 0 && size_t(page.picture) < entryBounds.size()) {
-        for (const EntryBound &entry : entryBounds[size_t(page.picture)]) {
-            if (entry.previous < partFirstPicture) {
-                growth += entry.bytes;
-                moreObjects += entry.objects;
-            }
-        }
-    }
-    growthBound.push_back(growthBound.back() + growth);
-    objectsBound.push_back(objectsBound.back() + moreObjects);
+    bound.addPage(page.size + 20 * objects + treeBytes, objects, page.picture, page.firstOfPicture);
     held.push_back(std::move(page));
 }
 
@@ -271,10 +202,7 @@ void BookOutput::measureHeld()
     std::deque<Held> pages;
     pages.swap(held);
     taken = {};
-    partFirstPicture = pages.empty() ? int(firstPages.size()) : pages.front().picture;
-    growthBound = { 0 };
-    objectsBound = { 0 };
-    measured = {};
+    bound.startPart(pages.empty() ? int(firstPages.size()) : pages.front().picture);
     for (Held &page : pages)
         hold(std::move(page));
 }

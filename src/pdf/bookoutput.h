@@ -3,6 +3,7 @@
 #define BOOKOUTPUT_H
 
 #include "pdf/outline.h"
+#include "pdf/partsizebound.h"
 #include "pdf/pdfstream.h"
 
 #include <QList>
@@ -80,21 +81,12 @@ private:
         int picture = -1;
         bool firstOfPicture = false;
     };
-    // The last size measured exactly in the current part, with the pages it counted (its end)
-    // and its number of objects.
-    struct Measured
-    {
-        int end = -1;
-        qint64 size = 0;
-        int objects = 0;
-    };
 
     bool startPart();
     bool endPart();
     bool place(bool all);
     qint64 sizeWith(qsizetype held, int *objects = nullptr) const;
     bool sizeAtMost(qsizetype held, qint64 limit);
-    void boundOutlineGrowth();
     void measureHeld();
     void hold(Held page);
     // The sums of the first `count` held pages.
@@ -120,26 +112,7 @@ private:
     std::deque<Held> held;
     // The sums up to the last page taken from `held`.
     Sums taken;
-    // For each page of the current part from its first, what the file may grow by at most with
-    // the pages before it (their bytes, their objects' entries and what their bookmarks may
-    // add), and by how many objects: above a size measured exactly, it tells that a size is
-    // within the limit without measuring again.
-    std::vector<qint64> growthBound { 0 };
-    std::vector<int> objectsBound { 0 };
-    Measured measured;
-    // What an entry of the outline that a picture lies in may add at most when the picture
-    // brings it into a part (with the entries above it): bytes and objects. An entry is already
-    // in the part when its picture before this one (`previous`) is.
-    struct EntryBound
-    {
-        int previous = -1;
-        qint64 bytes = 0;
-        int objects = 0;
-    };
-    // By picture.
-    std::vector<std::vector<EntryBound>> entryBounds;
-    // The picture of the current part's first page.
-    int partFirstPicture = 0;
+    PartSizeBound bound;
     std::vector<std::unique_ptr<Part>> parts;
     QStringList written;
     QList<int> oversized;

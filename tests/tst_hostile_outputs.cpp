@@ -556,6 +556,9 @@ void TestHostileOutputs::partNamesAreGuarded_data()
     QTest::newRow("a PDF the pages come from")
         << "book.pdf"
         << "input PDF" << true << "its pages are read from it";
+    QTest::newRow("an input that is no picture, --force")
+        << "book.pdf"
+        << "unreadable input" << true << "it is one of the inputs";
     QTest::newRow("text") << "book.pdf"
                           << "text" << false << "it exists and is not a PDF";
     QTest::newRow("text, --force") << "book.pdf"
@@ -604,6 +607,9 @@ void TestHostileOutputs::partNamesAreGuarded()
     } else if (obstacle == QLatin1String("input PDF")) {
         QCOMPARE(runCli({ "--config", config, "-o", at, picture }, root).first, 0);
         inputs << at;
+    } else if (obstacle == QLatin1String("unreadable input")) {
+        // Named as not read, and still an input; three pictures besides.
+        inputs << TestUtils::writeFile(root, second, "shopping list\n") << picture;
     } else if (obstacle == QLatin1String("text")) {
         TestUtils::writeFile(root, second, "shopping list\n");
     } else if (obstacle == QLatin1String("read-only")) {

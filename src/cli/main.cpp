@@ -154,6 +154,7 @@ int writeOneBook(const CliOptions &options, const QElapsedTimer &started)
     writer.setAuthor(options.author);
     writer.setMaxFileSize(options.maxFileSize);
     writer.setReplaceOtherFiles(options.force);
+    writer.setInputFiles(pictures);
     writer.setSourceBookmarks(options.sourceBookmarks);
     if (!options.quiet && standardErrorIsTerminal())
         QObject::connect(&writer, &PdfWriter::pageWritten, [](int done, int total) {

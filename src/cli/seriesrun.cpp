@@ -187,7 +187,8 @@ PlannedBooks planBooks(const QList<SeriesBook> &found, const CliOptions &options
                 planned.status = worseExitStatus(planned.status, ExitSomeUnreadable);
             continue;
         }
-        planned.books.append({ pageSources(pictures, options.landscapeRule), target, book.name });
+        planned.books.append(
+            { pageSources(pictures, options.landscapeRule), target, book.name, files });
         planned.refusals.append(!pictures.refused.isEmpty());
     }
     return planned;

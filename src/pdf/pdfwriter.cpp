@@ -224,6 +224,11 @@ void PdfWriter::setReplaceOtherFiles(bool replace)
     replaceOtherFiles = replace;
 }
 
+void PdfWriter::setInputFiles(const QStringList &files)
+{
+    inputFiles = files;
+}
+
 void PdfWriter::setMaxFileSize(qint64 bytes)
 {
     maxFileSize = bytes;
@@ -256,7 +261,7 @@ PdfWriter::Result PdfWriter::write(const QList<PageSource> &pages, const Display
     faults.clear();
     error.clear();
     const QList<BookReport> written
-        = writeBooks({ { pages, targetPath, documentTitle } }, display, options);
+        = writeBooks({ { pages, targetPath, documentTitle, inputFiles } }, display, options);
     if (written.isEmpty())
         return Result::Failed;
     unreadable = written.constFirst().unreadable;
@@ -351,6 +356,9 @@ bool PdfWriter::writeBook(const PdfBook &book, qsizetype bookIndex, const Displa
     const QString target = writeTargetOf(book.target, &reason);
     QString refusal = target.isEmpty() ? reason : replaceRefusal(target);
     const FileIdentities sources = sourcesOf(book.pages);
+    FileIdentities inputs;
+    for (const QString &input : book.inputs)
+        inputs.add(input);
     if (refusal.isEmpty() && sources.contains(target))
         refusal = tr("its pages are read from it");
     if (refusal.isEmpty() && claimedFiles.value(target, bookIndex) != bookIndex)
@@ -364,6 +372,8 @@ bool PdfWriter::writeBook(const PdfBook &book, qsizetype bookIndex, const Displa
     output.setPartCheck([&](const QString &file) {
         if (sources.contains(file))
             return tr("its pages are read from it");
+        if (inputs.contains(file))
+            return tr("it is one of the inputs");
         if (claimedFiles.value(file, bookIndex) != bookIndex)
             return tr("another book of this run is written to it");
         if (!replaceOtherFiles && QFileInfo::exists(file) && !holdsPdfOrNothing(file))

@@ -33,6 +33,9 @@ public:
         QString target;
         // The document's title; empty: the target's name.
         QString title;
+        // Files the book was made from besides those its pages are read from (pictures refused
+        // as unreadable): no part replaces them either.
+        QStringList inputs = {};
     };
     struct BookReport
     {
@@ -71,6 +74,8 @@ public:
     // about it, an existing file of that name that is not a PDF is kept unless `replace`
     // (paginor-cli's --force). Off by default.
     void setReplaceOtherFiles(bool replace);
+    // For write(): what PdfBook::inputs is for a book of writeBooks().
+    void setInputFiles(const QStringList &files);
     // The bookmarks of PDFs that pages come from become bookmarks of the book; off by default.
     void setSourceBookmarks(bool keep);
 
@@ -121,6 +126,7 @@ private:
     QString documentAuthor;
     qint64 maxFileSize = 0;
     bool replaceOtherFiles = false;
+    QStringList inputFiles;
     bool sourceBookmarks = false;
     // The file each book of the run writes (links followed), by book.
     QHash<QString, qsizetype> claimedFiles;

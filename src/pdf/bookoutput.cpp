@@ -34,7 +34,6 @@ BookOutput::BookOutput(const QString &target, const QSize &display, double dpi,
     catalogEntries(catalogEntries),
     outline(outline),
     maxFileSize(maxFileSize),
-    chapterPictures(),
     bound(maxFileSize > 0 ? outline : QList<OutlineEntry>())
 {
     const QList<int> starts = outlineStarts(outline);

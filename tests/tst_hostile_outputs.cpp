@@ -100,6 +100,8 @@ private slots:
     void stalePartFiles();
     void namesThatAreNotUtf8_data();
     void namesThatAreNotUtf8();
+    void partNamesAreGuarded_data();
+    void partNamesAreGuarded();
 
 private:
     std::unique_ptr<QTemporaryDir> sandbox;
@@ -337,15 +339,20 @@ void TestHostileOutputs::linkedTargets()
 void TestHostileOutputs::interruptLeavesNoPartFile_data()
 {
     QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<int>("partFilesAtSignal"); // at least; more than one: cut into parts
 
-    QTest::newRow("Ctrl-C (SIGINT)") << SIGINT;
-    QTest::newRow("terminal closed (SIGHUP)") << SIGHUP;
-    QTest::newRow("kill (SIGTERM)") << SIGTERM;
+    QTest::newRow("Ctrl-C (SIGINT)") << SIGINT << 1;
+    QTest::newRow("terminal closed (SIGHUP)") << SIGHUP << 1;
+    QTest::newRow("kill (SIGTERM)") << SIGTERM << 1;
+    // Each page a part of its own: every part file stays until the book's end.
+    QTest::newRow("kill, 40 parts written") << SIGTERM << 40;
+    QTest::newRow("Ctrl-C, 40 parts written") << SIGINT << 40;
 }
 
 void TestHostileOutputs::interruptLeavesNoPartFile()
 {
     QFETCH(int, signalNumber);
+    QFETCH(int, partFilesAtSignal);
 
     const QString root = sandbox->path();
     const QString noise = writeNoisyPicture(root, QStringLiteral("noise.png"));
@@ -360,10 +367,12 @@ void TestHostileOutputs::interruptLeavesNoPartFile()
         { "--config", config, "-j", "1", "--width", "1500", "--height", "2000", "-o", target });
     for (int i = 0; i < 400; ++i)
         arguments << noise;
+    if (partFilesAtSignal > 1)
+        arguments << QStringLiteral("--max-size") << QStringLiteral("1");
 
     QProcess process;
     startCli(process, arguments, root);
-    QTRY_VERIFY_WITH_TIMEOUT(!partFiles(root).isEmpty()
+    QTRY_VERIFY_WITH_TIMEOUT(partFiles(root).size() >= partFilesAtSignal
             && QFileInfo(QDir(root).filePath(partFiles(root).constFirst())).size() > 0,
         60000);
     // A private document stays private while it is written, whatever the umask.
@@ -531,6 +540,134 @@ void TestHostileOutputs::namesThatAreNotUtf8()
         // The picture that could be read is printed, the others are named and passed over.
         QCOMPARE(pageCount(sandbox->filePath(QStringLiteral("out.pdf"))), 1);
     }
+}
+
+void TestHostileOutputs::partNamesAreGuarded_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("obstacle"); // what stands under the name of the second part
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<QString>("refusal"); // empty: the three parts are written
+
+    // Three pictures, each larger than the limit: three parts. The first and the last part's
+    // names hold older parts, which stay as they were whenever the run fails.
+    QTest::newRow("an input picture") << "book.png"
+                                      << "input picture" << true << "its pages are read from it";
+    QTest::newRow("a PDF the pages come from")
+        << "book.pdf"
+        << "input PDF" << true << "its pages are read from it";
+    QTest::newRow("an input that is no picture, --force")
+        << "book.pdf"
+        << "unreadable input" << true << "it is one of the inputs";
+    QTest::newRow("text") << "book.pdf"
+                          << "text" << false << "it exists and is not a PDF";
+    QTest::newRow("text, --force") << "book.pdf"
+                                   << "text" << true << QString();
+    QTest::newRow("read-only PDF") << "book.pdf"
+                                   << "read-only" << true << "it is read-only";
+    QTest::newRow("folder") << "book.pdf"
+                            << "folder" << true << "it is a folder";
+    QTest::newRow("link to a PDF elsewhere") << "book.pdf"
+                                             << "link" << false << QString();
+    QTest::newRow("link to itself") << "book.pdf"
+                                    << "loop" << true << "loop";
+    QTest::newRow("link to the first part")
+        << "book.pdf"
+        << "link to part 1" << true << "the file of another part";
+    // Checked and found sound, it still cannot be put in place: the part file, beside the book,
+    // cannot be renamed onto another file system. The first part, already placed, goes back.
+    QTest::newRow("link onto another file system") << "book.pdf"
+                                                   << "link elsewhere" << true << "cross-device";
+}
+
+void TestHostileOutputs::partNamesAreGuarded()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, obstacle);
+    QFETCH(bool, force);
+    QFETCH(QString, refusal);
+
+    const QString root = sandbox->path();
+    const QString suffix = QFileInfo(output).suffix();
+    const QString first = QStringLiteral("book (1 of 3).") + suffix;
+    const QString second = QStringLiteral("book (2 of 3).") + suffix;
+    const QString third = QStringLiteral("book (3 of 3).") + suffix;
+    QVERIFY(QDir(root).mkdir(QStringLiteral("in")));
+    QVERIFY(QDir(root).mkdir(QStringLiteral("sub")));
+    QStringList inputs;
+    for (const QString &name : { QStringLiteral("in/a.png"), QStringLiteral("in/b.png") })
+        inputs << TestUtils::writeImage(root, name, QSize(30, 40), Qt::black);
+    TestUtils::writeFile(root, first, oldPdf);
+    TestUtils::writeFile(root, third, oldPdf);
+    const QString at = sandbox->filePath(second);
+    QTemporaryDir otherDevice(QStringLiteral("/dev/shm/paginor-XXXXXX"));
+    QString linked; // the file the link leads to
+    if (obstacle == QLatin1String("input picture")) {
+        inputs << TestUtils::writeImage(root, second, QSize(30, 40), Qt::gray, "PNG");
+    } else if (obstacle == QLatin1String("input PDF")) {
+        QCOMPARE(runCli({ "--config", config, "-o", at, picture }, root).first, 0);
+        inputs << at;
+    } else if (obstacle == QLatin1String("unreadable input")) {
+        // Named as not read, and still an input; three pictures besides.
+        inputs << TestUtils::writeFile(root, second, "shopping list\n") << picture;
+    } else if (obstacle == QLatin1String("text")) {
+        TestUtils::writeFile(root, second, "shopping list\n");
+    } else if (obstacle == QLatin1String("read-only")) {
+        TestUtils::writeFile(root, second, oldPdf);
+        QVERIFY(QFile::setPermissions(at, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    } else if (obstacle == QLatin1String("folder")) {
+        QVERIFY(QDir(root).mkdir(second));
+    } else if (obstacle == QLatin1String("link")) {
+        linked = TestUtils::writeFile(sandbox->filePath("sub"), QStringLiteral("real.pdf"), oldPdf);
+        QVERIFY(QFile::link(QStringLiteral("sub/real.pdf"), at));
+    } else if (obstacle == QLatin1String("loop")) {
+        QVERIFY(QFile::link(second, at));
+    } else if (obstacle == QLatin1String("link to part 1")) {
+        QVERIFY(QFile::link(first, at));
+    } else if (obstacle == QLatin1String("link elsewhere")) {
+        struct stat here;
+        struct stat there;
+        if (!otherDevice.isValid() || ::stat(QFile::encodeName(root).constData(), &here) != 0
+            || ::stat(QFile::encodeName(otherDevice.path()).constData(), &there) != 0
+            || here.st_dev == there.st_dev)
+            QSKIP("no other file system to link to");
+        linked = TestUtils::writeFile(otherDevice.path(), QStringLiteral("real.pdf"), oldPdf);
+        QVERIFY(QFile::link(linked, at));
+    }
+    if (inputs.size() < 3)
+        inputs << picture;
+    const QStringList entries = entriesOf(root);
+    const QByteArray secondBefore = QFileInfo(at).isFile() ? fileBytes(at) : QByteArray();
+    QStringList arguments({ "--config", config, "--max-size", "1", "-o", output });
+    if (force)
+        arguments << QStringLiteral("--force");
+
+    const auto [status, errors] = runCli(arguments + inputs, root);
+
+    if (refusal.isEmpty()) {
+        QCOMPARE(status, 0);
+        for (const QString &part : { first, second, third })
+            QCOMPARE(pageCount(sandbox->filePath(part)), 1);
+        if (!linked.isEmpty()) {
+            QVERIFY(QFileInfo(at).isSymLink());
+            QCOMPARE(pageCount(linked), 1);
+        }
+        QCOMPARE(entriesOf(root), entries);
+        return;
+    }
+    // Nothing written, and the failure is told at the part, not at the book's name.
+    QCOMPARE(status, 1);
+    QVERIFY2(errors.contains(QStringLiteral("Could not write \"%1\"").arg(at)), qPrintable(errors));
+    QVERIFY2(errors.contains(refusal, Qt::CaseInsensitive), qPrintable(errors));
+    QCOMPARE(fileBytes(sandbox->filePath(first)), oldPdf);
+    QCOMPARE(fileBytes(sandbox->filePath(third)), oldPdf);
+    if (QFileInfo(at).isFile() && !QFileInfo(at).isSymLink())
+        QCOMPARE(fileBytes(at), secondBefore);
+    if (!linked.isEmpty()) {
+        QCOMPARE(fileBytes(linked), oldPdf);
+        QCOMPARE(entriesOf(QFileInfo(linked).path()), QStringList({ "real.pdf" }));
+    }
+    QCOMPARE(entriesOf(root), entries);
 }
 
 PAGINOR_TEST_MAIN(TestHostileOutputs)

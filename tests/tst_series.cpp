@@ -149,6 +149,22 @@ QString booksIn(const QString &folder)
     return books.join(QStringLiteral(", "));
 }
 
+// booksIn(), each name in one Unicode form, sorted: "Café (2).pdf:1, Café.pdf:1".
+QString normalizedBooksIn(const QString &folder)
+{
+    QStringList books = booksIn(folder).normalized(QString::NormalizationForm_C).split(", ");
+    books.sort();
+    return books.join(QStringLiteral(", "));
+}
+
+// The lines of standard output, sorted.
+QStringList sortedLines(const QString &output)
+{
+    QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.sort();
+    return lines;
+}
+
 // Three chapter folders and two comic archives, each chapter in a gray of its own.
 const QStringList series = { QStringLiteral("Chapter 01/001.png:20"),
     QStringLiteral("Chapter 02/001.png:60"), QStringLiteral("Chapter 02/002.png:60"),
@@ -173,6 +189,10 @@ private slots:
     void exitStatusIsTheWorstBooks_data();
     void exitStatusIsTheWorstBooks();
     void skipExistingLeavesWrittenBooks();
+    void eachNamesBooksAsTheyLook_data();
+    void eachNamesBooksAsTheyLook();
+    void eachGivesEveryFileOneOwner_data();
+    void eachGivesEveryFileOneOwner();
     void eachKeepsWhatIsNoBook();
     void maxSizeCutsBetweenPages_data();
     void maxSizeCutsBetweenPages();
@@ -182,6 +202,7 @@ private slots:
     void maxSizeBookmarksInterleavedFolders();
     void windowBookmarksFollowTheRows();
     void windowWritesPartsUnderTheLimit();
+    void windowKeepsWhatIsNoPdfUnderAPartsName();
 
 private:
     // The size of a book of `pages` noisy pictures with no limit, in one folder.
@@ -406,6 +427,130 @@ void TestSeries::skipExistingLeavesWrittenBooks()
     // Without it, the book is replaced.
     QCOMPARE(runCli({ "--each", "-o", out.path(), root }).exitCode, 0);
     QVERIFY(TestUtils::openPdf(out.filePath(QStringLiteral("Chapter 01.pdf"))));
+}
+
+void TestSeries::eachNamesBooksAsTheyLook_data()
+{
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QStringList>("inputs"); // below the series folder; none: the folder itself
+    QTest::addColumn<QString>("books"); // as normalizedBooksIn() gives them
+    QTest::addColumn<QStringList>("lines"); // standard output, sorted
+
+    QTest::newRow("a newline in a chapter's name")
+        << QStringList { "Chap\n1/1.png", "Chap 2/1.png" } << QStringList()
+        << "Chap\n1.pdf:1, Chap 2.pdf:1"
+        << QStringList { "\"Chap\\n1.pdf\": 1 page", "Chap 2.pdf: 1 page" };
+    QTest::newRow("one name in two Unicode forms")
+        << QStringList { "Cafe\u0301/1.png", "Caf\u00e9/1.png" } << QStringList()
+        << "Caf\u00e9 (2).pdf:1, Caf\u00e9.pdf:1" << QStringList();
+    QTest::newRow("archives named .cbz and ..cbz")
+        << QStringList { ".cbz/1.png", "..cbz/1.png:90" } << QStringList { ".cbz", "..cbz" }
+        << "cbz (2).pdf:1, cbz.pdf:1" << QStringList { "cbz (2).pdf: 1 page", "cbz.pdf: 1 page" };
+    QTest::newRow("a PDF named .pdf") << QStringList() << QStringList { ".pdf" } << "pdf.pdf:1"
+                                      << QStringList { "pdf.pdf: 1 page" };
+    QTest::newRow("a hidden folder")
+        << QStringList { ".scans/1.png", ".scans/2.png" } << QStringList { ".scans" }
+        << "scans.pdf:2" << QStringList { "scans.pdf: 2 pages" };
+}
+
+void TestSeries::eachNamesBooksAsTheyLook()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(QStringList, inputs);
+    QFETCH(QString, books);
+    QFETCH(QStringList, lines);
+    const QString root = sandbox->filePath(QStringLiteral("series"));
+    QVERIFY(QDir().mkpath(root));
+    makeTree(root, tree);
+    QStringList arguments { "--each", "-o", sandbox->filePath(QStringLiteral("out")) };
+    for (const QString &input : std::as_const(inputs)) {
+        const QString path = QDir(root).filePath(input);
+        // A PDF to take the pages of, written from a picture.
+        if (input.endsWith(QLatin1String(".pdf")))
+            QCOMPARE(runCli({ "-o", path,
+                                TestUtils::writeImage(sandbox->path(), "p.png", QSize(40, 40)) })
+                         .exitCode,
+                0);
+        arguments << path;
+    }
+    if (inputs.isEmpty())
+        arguments << root;
+
+    const TestUtils::ProgramRun run = runCli(arguments);
+
+    QVERIFY2(run.exitCode == 0, qPrintable(run.standardError));
+    // Every book is a file the file manager shows, titled as it is named.
+    const QString out = sandbox->filePath(QStringLiteral("out"));
+    QCOMPARE(normalizedBooksIn(out), books);
+    const QStringList all = QDir(out).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(all.size(), books.count(QStringLiteral(".pdf:")));
+    for (const QString &name : all) {
+        std::unique_ptr<Poppler::Document> document = TestUtils::openPdf(QDir(out).filePath(name));
+        QVERIFY(document);
+        QCOMPARE(document->info(QStringLiteral("Title")), QFileInfo(name).completeBaseName());
+    }
+    // One line a book, whatever its name holds.
+    QCOMPARE(run.standardOutput.count(QLatin1Char('\n')), all.size());
+    if (!lines.isEmpty())
+        QCOMPARE(sortedLines(run.standardOutput), lines);
+}
+
+void TestSeries::eachGivesEveryFileOneOwner_data()
+{
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QStringList>("links"); // in the output folder, "name>target"
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("books");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("firstPage"); // "file:gray", the gray of that file's first page
+
+    // With a size limit, book X is written as X (1 of 3).pdf and so on: the chapter named so
+    // gets a number, and X's parts stay X's.
+    QTest::newRow("a chapter named like another's part")
+        << QStringList { "X/1.png:40", "X/2.png:80", "X/3.png:120", "X (1 of 3)/1.png:200" }
+        << QStringList() << QStringList { "--max-size", "1" } << 0
+        << "X (1 of 3) (2).pdf:1, X (1 of 3).pdf:1, X (2 of 3).pdf:1, X (3 of 3).pdf:1"
+        << QStringList { "X (1 of 3) (2).pdf: 1 page", "X.pdf: 3 pages in 3 parts" }
+        << "X (1 of 3).pdf:40";
+    QTest::newRow("without a limit, no part to meet")
+        << QStringList { "X/1.png:40", "X (1 of 3)/1.png:200" } << QStringList() << QStringList()
+        << 0 << "X (1 of 3).pdf:1, X.pdf:1"
+        << QStringList { "X (1 of 3).pdf: 1 page", "X.pdf: 1 page" } << "X (1 of 3).pdf:200";
+    // A.pdf leads to B.pdf: B's own file is B's.
+    QTest::newRow("a book's name is a link to another's file")
+        << QStringList { "A/1.png:50", "B/1.png:90" } << QStringList { "A.pdf>B.pdf" }
+        << QStringList() << 1 << "A.pdf:1, B.pdf:1"
+        << QStringList { "A.pdf: not written", "B.pdf: 1 page" } << "B.pdf:90";
+}
+
+void TestSeries::eachGivesEveryFileOneOwner()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(QStringList, links);
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    QFETCH(QString, books);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, firstPage);
+    const QString root = sandbox->filePath(QStringLiteral("series"));
+    makeTree(root, tree);
+    const QDir out(sandbox->filePath(QStringLiteral("out")));
+    QVERIFY(out.mkpath(QStringLiteral(".")));
+    for (const QString &link : std::as_const(links))
+        QVERIFY(
+            QFile::link(link.section(QLatin1Char('>'), 1), out.filePath(link.section('>', 0, 0))));
+
+    const TestUtils::ProgramRun run
+        = runCli(QStringList { "--each", "-o", out.path() } + options + QStringList { root });
+
+    QCOMPARE(run.exitCode, status);
+    QCOMPARE(normalizedBooksIn(out.path()), books);
+    QCOMPARE(sortedLines(run.standardOutput), lines);
+    QCOMPARE(TestUtils::pageCentreGrays(out.filePath(firstPage.section(':', 0, 0)), 72).value(0),
+        firstPage.section(':', 1).toInt());
+    for (const QString &link : std::as_const(links))
+        QVERIFY(QFileInfo(out.filePath(link.section('>', 0, 0))).isSymLink());
 }
 
 void TestSeries::eachKeepsWhatIsNoBook()
@@ -665,6 +810,37 @@ void TestSeries::windowWritesPartsUnderTheLimit()
     const QString message = window->statusBar()->currentMessage();
     QVERIFY2(message.contains(QStringLiteral("in 3 parts, the first book (1 of 3).pdf")),
         qPrintable(message));
+}
+
+void TestSeries::windowKeepsWhatIsNoPdfUnderAPartsName()
+{
+    // The save dialog asked about book.pdf only: a letter under the second part's name stays,
+    // and so does the older first part, since nothing is put in place.
+    const QString configPath = writeWindowSettings(QStringLiteral("MaxFileSize"), 100);
+    auto window = std::make_unique<MainWindow>(configPath);
+    auto *tree = window->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    for (int i = 0; i < 3; ++i) {
+        auto *row = new SortableItem(tree);
+        row->setText(ColPath,
+            TestUtils::writeImage(sandbox->path(), QStringLiteral("%1.png").arg(i), QSize(40, 40)));
+    }
+    const QByteArray letter("Dear reader,");
+    const QByteArray oldPart("%PDF-1.4 an older part");
+    const QString second
+        = TestUtils::writeFile(sandbox->path(), QStringLiteral("book (2 of 3).pdf"), letter);
+    const QString first
+        = TestUtils::writeFile(sandbox->path(), QStringLiteral("book (1 of 3).pdf"), oldPart);
+    QStringList messages;
+    TestUtils::answerStart(sandbox->filePath(QStringLiteral("book.pdf")), 1, &messages);
+    window->generate();
+
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.constFirst().contains(QStringLiteral("\"%1\": it exists and is not a PDF")
+                                                .arg(QDir::toNativeSeparators(second))),
+        qPrintable(messages.constFirst()));
+    QCOMPARE(ArchiveFixtures::readAll(second), letter);
+    QCOMPARE(ArchiveFixtures::readAll(first), oldPart);
+    QVERIFY(!QFileInfo::exists(sandbox->filePath(QStringLiteral("book (3 of 3).pdf"))));
 }
 
 PAGINOR_TEST_MAIN(TestSeries)

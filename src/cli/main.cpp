@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // paginor-cli: the window's job from a terminal. Creates no widgets and needs no display.
+#include "cli/booknames.h"
 #include "cli/clihelp.h"
 #include "cli/clioptions.h"
 #include "cli/outputcheck.h"
@@ -104,7 +105,7 @@ int reportWritten(const PdfWriter &writer, const FoundPictures &found, bool unli
     const QStringList files = writer.writtenFiles();
     if (files.size() > 1) {
         for (const QString &file : files)
-            printTo(stdout, QDir::toNativeSeparators(file) + QLatin1Char('\n'));
+            printTo(stdout, lineSafeName(QDir::toNativeSeparators(file)) + QLatin1Char('\n'));
     }
     for (const int page : writer.oversizedPages())
         printTo(stderr,
@@ -152,6 +153,8 @@ int writeOneBook(const CliOptions &options, const QElapsedTimer &started)
     writer.setTitle(options.title);
     writer.setAuthor(options.author);
     writer.setMaxFileSize(options.maxFileSize);
+    writer.setReplaceOtherFiles(options.force);
+    writer.setInputFiles(pictures);
     writer.setSourceBookmarks(options.sourceBookmarks);
     writer.setComicMetadata(comicMetadataUse(options));
     if (!options.quiet && standardErrorIsTerminal())

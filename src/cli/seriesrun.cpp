@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/seriesrun.h"
 
+#include "cli/booknames.h"
 #include "cli/clihelp.h"
 #include "cli/clioptions.h"
 #include "cli/outputcheck.h"
@@ -17,24 +18,38 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
 
 namespace {
 
-// Any part of a book cut by size counts as the book written.
-bool bookExists(const QString &target)
+// The books an output folder holds already, for --skip-existing: read once, so that a series
+// of thousands of books is not thousands of readings of a folder of thousands of files.
+class ExistingBooks
 {
-    if (QFileInfo::exists(target))
-        return true;
-    const QFileInfo info(target);
-    const QString firstPart = info.completeBaseName() + QStringLiteral(" (1 of ");
-    const QStringList names = info.dir().entryList(QDir::Files | QDir::Hidden);
-    return std::any_of(names.cbegin(), names.cend(), [&](const QString &name) {
-        return name.startsWith(firstPart) && name.endsWith(QStringLiteral(").pdf"));
-    });
-}
+public:
+    explicit ExistingBooks(const QDir &folder)
+    {
+        // Any part of a book cut by size counts as the book written: "Name (1 of 3).pdf".
+        static const QRegularExpression firstPart(QStringLiteral("^(.*) \\(1 of [0-9]+\\)\\.pdf$"));
+        const QStringList names = folder.entryList(QDir::Files | QDir::Hidden);
+        for (const QString &name : names) {
+            const QRegularExpressionMatch match = firstPart.match(name);
+            if (match.hasMatch())
+                cutBooks.insert(match.captured(1));
+        }
+    }
+
+    bool contains(const QString &target) const
+    {
+        return QFileInfo::exists(target) || cutBooks.contains(QFileInfo(target).completeBaseName());
+    }
+
+private:
+    QSet<QString> cutBooks;
+};
 
 int bookStatus(const PdfWriter::BookReport &report, bool refusals)
 {
@@ -61,7 +76,7 @@ int worseExitStatus(int a, int b)
     return rank(a) >= rank(b) ? a : b;
 }
 
-QList<SeriesBook> seriesBooks(const QStringList &inputs, QStringList *missing)
+QList<SeriesBook> seriesBooks(const QStringList &inputs, QStringList *missing, bool inParts)
 {
     const QStringList picturePatterns = imageFilterPatterns().split(QLatin1Char(' '));
     const QStringList archivePatterns = comicArchivePatterns().split(QLatin1Char(' '));
@@ -79,26 +94,31 @@ QList<SeriesBook> seriesBooks(const QStringList &inputs, QStringList *missing)
                 = folder.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
             for (const QFileInfo &entry : entries) {
                 if (entry.isDir())
-                    books.append({ entry.fileName(), { entry.absoluteFilePath() } });
+                    books.append({ visibleBookName(entry.fileName(), entry.fileName()),
+                        { entry.absoluteFilePath() } });
                 else if (QDir::match(archivePatterns, entry.fileName()))
-                    books.append({ entry.completeBaseName(), { entry.absoluteFilePath() } });
+                    books.append({ visibleBookName(entry.completeBaseName(), entry.fileName()),
+                        { entry.absoluteFilePath() } });
                 else if (QDir::match(picturePatterns, entry.fileName()))
                     pictures.append(entry.absoluteFilePath());
             }
+            const QString folderName = QFileInfo(folder.absolutePath()).fileName();
             if (!pictures.isEmpty())
                 books.append({ info.absoluteFilePath() == QDir::rootPath()
                         ? QStringLiteral("root")
-                        : QFileInfo(folder.absolutePath()).fileName(),
+                        : visibleBookName(folderName, folderName),
                     pictures });
         } else if (isArchiveFileName(info.fileName()) || isPdfFileName(info.fileName())) {
-            books.append({ info.completeBaseName(), { info.absoluteFilePath() } });
+            books.append({ visibleBookName(info.completeBaseName(), info.fileName()),
+                { info.absoluteFilePath() } });
         } else {
             loose[info.absolutePath()].append(info.absoluteFilePath());
         }
     }
     for (auto it = loose.cbegin(); it != loose.cend(); ++it) {
         const QString name = QFileInfo(it.key()).fileName();
-        books.append({ name.isEmpty() ? QStringLiteral("root") : name, it.value() });
+        books.append(
+            { name.isEmpty() ? QStringLiteral("root") : visibleBookName(name, name), it.value() });
     }
 
     QCollator collator;
@@ -106,20 +126,19 @@ QList<SeriesBook> seriesBooks(const QStringList &inputs, QStringList *missing)
     std::stable_sort(books.begin(), books.end(), [&](const SeriesBook &a, const SeriesBook &b) {
         return collator.compare(a.name, b.name) < 0;
     });
-    makeNamesUnique(books);
+    makeNamesUnique(books, inParts);
     return books;
 }
 
-void makeNamesUnique(QList<SeriesBook> &books)
+void makeNamesUnique(QList<SeriesBook> &books, bool inParts)
 {
     // "Extra" and "Extra.cbz" side by side both want "Extra.pdf".
-    QSet<QString> taken;
-    for (SeriesBook &book : books) {
-        const QString name = book.name;
-        for (int n = 2; taken.contains(book.name.toCaseFolded()); ++n)
-            book.name = QStringLiteral("%1 (%2)").arg(name).arg(n);
-        taken.insert(book.name.toCaseFolded());
-    }
+    QStringList names;
+    for (const SeriesBook &book : std::as_const(books))
+        names.append(book.name);
+    settleBookNames(&names, inParts);
+    for (qsizetype i = 0; i < books.size(); ++i)
+        books[i].name = names.at(i);
 }
 
 QString fileNameFromTitle(const QString &title)
@@ -138,7 +157,7 @@ QString fileNameFromTitle(const QString &title)
     return name;
 }
 
-void nameBooksFromMetadata(QList<SeriesBook> &books)
+void nameBooksFromMetadata(QList<SeriesBook> &books, bool inParts)
 {
     for (SeriesBook &book : books) {
         if (book.inputs.size() != 1
@@ -148,7 +167,7 @@ void nameBooksFromMetadata(QList<SeriesBook> &books)
         if (!name.isEmpty())
             book.name = name;
     }
-    makeNamesUnique(books);
+    makeNamesUnique(books, inParts);
 }
 
 namespace {
@@ -169,10 +188,11 @@ PlannedBooks planBooks(const QList<SeriesBook> &found, const CliOptions &options
     const QDir &outputFolder, const Print &printOut, const Print &printError)
 {
     PlannedBooks planned;
+    const ExistingBooks existing(outputFolder);
     for (const SeriesBook &book : found) {
         const QString target = outputFolder.absoluteFilePath(book.name + QStringLiteral(".pdf"));
-        const QString shown = QFileInfo(target).fileName();
-        if (options.skipExisting && bookExists(target)) {
+        const QString shown = lineSafeName(QFileInfo(target).fileName());
+        if (options.skipExisting && existing.contains(target)) {
             printOut(QStringLiteral("%1: skipped, it exists\n").arg(shown));
             continue;
         }
@@ -203,7 +223,7 @@ PlannedBooks planBooks(const QList<SeriesBook> &found, const CliOptions &options
             continue;
         }
         planned.books.append(
-            { pageSources(pictures, options.landscapeRule), target, book.name, QString() });
+            { pageSources(pictures, options.landscapeRule), target, book.name, QString(), files });
         planned.refusals.append(!pictures.refused.isEmpty());
     }
     return planned;
@@ -237,9 +257,10 @@ int runSeries(const CliOptions &options, const Print &printOut, const Print &pri
     bool showProgress, const QElapsedTimer &started)
 {
     QStringList missing;
-    QList<SeriesBook> found = seriesBooks(options.inputs, &missing);
+    const bool inParts = options.maxFileSize > 0;
+    QList<SeriesBook> found = seriesBooks(options.inputs, &missing, inParts);
     if (options.nameFromMetadata)
-        nameBooksFromMetadata(found);
+        nameBooksFromMetadata(found, inParts);
     if (!missing.isEmpty()) {
         for (const QString &input : std::as_const(missing))
             printError(QStringLiteral("paginor-cli: \"%1\" does not exist.\n").arg(input));
@@ -269,6 +290,7 @@ int runSeries(const CliOptions &options, const Print &printOut, const Print &pri
     writer.setThreadCount(options.jobs);
     writer.setAuthor(options.author);
     writer.setMaxFileSize(options.maxFileSize);
+    writer.setReplaceOtherFiles(options.force);
     writer.setSourceBookmarks(options.sourceBookmarks);
     writer.setComicMetadata(comicMetadataUse(options));
     if (showProgress)
@@ -277,7 +299,7 @@ int runSeries(const CliOptions &options, const Print &printOut, const Print &pri
         });
     QObject::connect(&writer, &PdfWriter::bookFinished, [&](int index) {
         const PdfWriter::BookReport report = writer.bookReports().at(index);
-        const QString shown = QFileInfo(planned.books.at(index).target).fileName();
+        const QString shown = lineSafeName(QFileInfo(planned.books.at(index).target).fileName());
         if (showProgress)
             printError(QStringLiteral("\n"));
         status = worseExitStatus(status, bookStatus(report, planned.refusals.at(index)));

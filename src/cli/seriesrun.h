@@ -19,12 +19,15 @@ struct SeriesBook
 
 // The books of a series in the inputs: one per folder and comic archive lying directly in an
 // input folder, one for the pictures lying directly in it (named after it), one per archive given
-// by itself, and one per folder for pictures given by themselves. In name order; a name that
-// would come twice gets a number. Inputs that do not exist go to `missing`.
-QList<SeriesBook> seriesBooks(const QStringList &inputs, QStringList *missing);
+// by itself, and one per folder for pictures given by themselves. In name order, named as
+// visibleBookName() and settleBookNames() make them (`inParts`: with a size limit). Inputs that
+// do not exist go to `missing`.
+QList<SeriesBook> seriesBooks(
+    const QStringList &inputs, QStringList *missing, bool inParts = false);
 
-// Gives every book a name of its own: one that came before gets " (2)", " (3)", in any case.
-void makeNamesUnique(QList<SeriesBook> &books);
+// Gives every book a name of its own as settleBookNames() does: a name that came before, in any
+// case or Unicode form, gets " (2)", " (3)"; with `inParts`, so does one like another's part.
+void makeNamesUnique(QList<SeriesBook> &books, bool inParts);
 
 // The file name a book title makes: what no file system takes (/ \ : * ? " < > | and control
 // characters) becomes a space, spaces are run together, leading dots are dropped.
@@ -32,7 +35,7 @@ QString fileNameFromTitle(const QString &title);
 
 // --name-from-metadata: a book that is one comic archive is named after the title its
 // ComicInfo.xml gives (comicinfo.h), where it gives one; then every name is made unique again.
-void nameBooksFromMetadata(QList<SeriesBook> &books);
+void nameBooksFromMetadata(QList<SeriesBook> &books, bool inParts);
 
 // The worse of two exit statuses: not written over some pictures unreadable over written.
 int worseExitStatus(int a, int b);

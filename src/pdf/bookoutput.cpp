@@ -2,11 +2,16 @@
 #include "bookoutput.h"
 
 #include "pdf/partfile.h"
+#include "pdf/partplacement.h"
+#include "pdf/replacerules.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
 
 struct BookOutput::Part
 {
@@ -16,6 +21,7 @@ struct BookOutput::Part
     QFile file;
     std::unique_ptr<PdfStream> pdf;
     int pages = 0;
+    bool pastLastFifth = false;
 };
 
 BookOutput::BookOutput(const QString &target, const QSize &display, double dpi,
@@ -28,8 +34,24 @@ BookOutput::BookOutput(const QString &target, const QSize &display, double dpi,
     catalogEntries(catalogEntries),
     outline(outline),
     maxFileSize(maxFileSize),
-    chapterPictures(outlineStarts(outline))
-{ }
+    bound(maxFileSize > 0 ? outline : QList<OutlineEntry>())
+{
+    const QList<int> starts = outlineStarts(outline);
+    chapterPictures = QSet<int>(starts.cbegin(), starts.cend());
+}
+
+// True when the part with `count` held pages would be at most `limit` bytes, measured exactly
+// only when the bound cannot tell.
+bool BookOutput::sizeAtMost(qsizetype count, qint64 limit)
+{
+    const int end = parts.back()->pages + int(count);
+    if (bound.knownAtMost(end, limit))
+        return true;
+    int objects = 0;
+    const qint64 size = sizeWith(count, &objects);
+    bound.measured(end, size, objects);
+    return size <= limit;
+}
 
 BookOutput::~BookOutput() = default;
 
@@ -64,11 +86,28 @@ QList<int> BookOutput::oversizedPages() const
     return oversized;
 }
 
+QString BookOutput::failedFile() const
+{
+    return errorFile;
+}
+
+void BookOutput::setPartCheck(std::function<QString(const QString &)> check)
+{
+    partCheck = std::move(check);
+}
+
 bool BookOutput::fail(const QString &reason)
 {
     if (error.isEmpty())
         error = reason;
     return false;
+}
+
+bool BookOutput::failAt(const QString &file, const QString &reason)
+{
+    if (error.isEmpty())
+        errorFile = file;
+    return fail(reason);
 }
 
 bool BookOutput::begin()
@@ -112,30 +151,59 @@ bool BookOutput::endPart()
     return true;
 }
 
-qint64 BookOutput::sizeWith(qsizetype count) const
+BookOutput::Sums BookOutput::heldSums(qsizetype count) const
 {
-    const Part &part = *parts.back();
-    qint64 bytes = 0;
-    QList<int> objects;
-    for (qsizetype i = 0; i < count; ++i) {
-        bytes += held[size_t(i)].size;
-        objects.append(PdfStream::objectCount(held[size_t(i)].page));
-    }
-    const int end = partFirstPage + part.pages + int(count);
-    return part.pdf->finishedSize(
-        info, catalogEntries, outlinePart(outline, firstPages, partFirstPage, end), bytes, objects);
+    if (count == 0)
+        return {};
+    const Sums &upTo = held[size_t(count - 1)].upTo;
+    return { upTo.bytes - taken.bytes, upTo.objects - taken.objects,
+        upTo.treeBytes - taken.treeBytes };
 }
 
-// The held pages' sizes as they would be written next in the current part: the numbers of
-// their objects follow those before them.
+qint64 BookOutput::sizeWith(qsizetype count, int *objects) const
+{
+    const Part &part = *parts.back();
+    const Sums sums = heldSums(count);
+    PdfStream::MorePages more;
+    more.count = int(count);
+    more.bytes = sums.bytes;
+    more.objects = sums.objects;
+    more.treeBytes = sums.treeBytes;
+    const int nextObject = part.pdf->nextObject();
+    // The page object comes last of a page's objects.
+    more.pageObject = [&](int index) { return nextObject + heldSums(index + 1).objects - 1; };
+    const int end = partFirstPage + part.pages + int(count);
+    return part.pdf->finishedSize(
+        info, catalogEntries, outlinePart(outline, firstPages, partFirstPage, end), more, objects);
+}
+
+// Holds `page` back, its size as it would be written next after the pages held before it: the
+// numbers of its objects follow theirs.
+void BookOutput::hold(Held page)
+{
+    const Sums before = held.empty() ? taken : held.back().upTo;
+    const PdfStream &pdf = *parts.back()->pdf;
+    const int objects = PdfStream::objectCount(page.page);
+    const int objectsBefore = before.objects - taken.objects;
+    page.size = pdf.pageSize(page.page, objectsBefore);
+    const qint64 treeBytes
+        = PdfStream::treeEntrySize(pdf.nextObject() + objectsBefore + objects - 1);
+    page.upTo
+        = { before.bytes + page.size, before.objects + objects, before.treeBytes + treeBytes };
+    // Its objects' entries in the cross-reference table are 20 bytes each.
+    bound.addPage(page.size + 20 * objects + treeBytes, objects, page.picture, page.firstOfPicture);
+    held.push_back(std::move(page));
+}
+
+// The held pages' sizes as they would be written next in the current part.
 void BookOutput::measureHeld()
 {
-    const PdfStream &pdf = *parts.back()->pdf;
-    int objectsBefore = 0;
-    for (Held &page : held) {
-        page.size = pdf.pageSize(page.page, objectsBefore);
-        objectsBefore += PdfStream::objectCount(page.page);
-    }
+    std::deque<Held> pages;
+    pages.swap(held);
+    taken = {};
+    bound.startPart(pages.empty() ? int(firstPages.size()) : pages.front().picture);
+    for (Held &page : pages)
+        hold(std::move(page));
 }
 
 bool BookOutput::commit(qsizetype count)
@@ -146,6 +214,7 @@ bool BookOutput::commit(qsizetype count)
             return fail(QCoreApplication::translate(
                 "PdfWriter", "the file could not be written completely (%1)")
                             .arg(part.pdf->errorString()));
+        taken = held.front().upTo;
         held.pop_front();
         ++part.pages;
     }
@@ -157,13 +226,9 @@ bool BookOutput::appendPicture(const QList<EncodedPage> &pages)
     const bool startsChapter = chapterPictures.contains(int(firstPages.size()));
     firstPages.append(pagesGiven);
     for (qsizetype i = 0; i < pages.size(); ++i) {
-        held.push_back({ pages.at(i), 0, startsChapter && i == 0 });
+        hold({ pages.at(i), 0, startsChapter && i == 0, {}, int(firstPages.size()) - 1, i == 0 });
         ++pagesGiven;
         if (maxFileSize > 0) {
-            int objectsBefore = 0;
-            for (size_t j = 0; j + 1 < held.size(); ++j)
-                objectsBefore += PdfStream::objectCount(held[j].page);
-            held.back().size = parts.back()->pdf->pageSize(pages.at(i), objectsBefore);
             if (!place(false))
                 return false;
         } else if (!commit(1)) {
@@ -180,9 +245,10 @@ bool BookOutput::place(bool all)
     const qint64 lastFifth = maxFileSize - maxFileSize / 5;
     while (!held.empty()) {
         Part &part = *parts.back();
-        if (part.pages == 0 || sizeWith(0) < lastFifth) {
+        // Once the pages written are past the last fifth, they stay so.
+        if (part.pages == 0 || (!part.pastLastFifth && sizeAtMost(0, lastFifth - 1))) {
             // Too early in the part for a cut by choice.
-            if (sizeWith(1) > maxFileSize) {
+            if (!sizeAtMost(1, maxFileSize)) {
                 if (part.pages > 0) {
                     if (!endPart() || !startPart())
                         return false;
@@ -194,8 +260,9 @@ bool BookOutput::place(bool all)
                 return false;
             continue;
         }
+        part.pastLastFifth = true;
         const qsizetype count = qsizetype(held.size());
-        if (sizeWith(count) <= maxFileSize) {
+        if (sizeAtMost(count, maxFileSize)) {
             if (all)
                 return commit(count);
             return true;
@@ -229,22 +296,61 @@ bool BookOutput::finish()
         return false;
     // A document always has a page; an empty book gives one blank page.
     if (pagesGiven == 0) {
-        held.push_back({ EncodedPage(), 0, false });
+        hold({ EncodedPage(), 0, false, {}, -1, false });
         ++pagesGiven;
         if (!commit(1))
             return false;
     }
     if (!endPart())
         return false;
-    const int count = int(parts.size());
-    QString reason;
-    for (int i = 0; i < count; ++i) {
-        PartFile &part = parts[size_t(i)]->part;
-        const QString name = count == 1 ? target : partName(target, i + 1, count);
-        part.setTarget(name);
+    if (parts.size() == 1) {
+        QString reason;
+        PartFile &part = parts.front()->part;
         if (!part.flushToDisk(&reason) || !part.moveOverTarget(&reason))
             return fail(reason);
-        written.append(name);
+        written.append(target);
+        return true;
     }
+    return placeParts();
+}
+
+// Every part's name is checked before any part is put in place; then all are put in place, or
+// none.
+bool BookOutput::placeParts()
+{
+    const int count = int(parts.size());
+    QStringList names;
+    QStringList files;
+    QSet<QString> taken;
+    for (int i = 0; i < count; ++i) {
+        const QString name = partName(target, i + 1, count);
+        QString reason;
+        const QString file = writeTargetOf(name, &reason);
+        if (file.isEmpty())
+            return failAt(name, reason);
+        reason = replaceRefusal(file);
+        if (reason.isEmpty() && partCheck)
+            reason = partCheck(file);
+        if (reason.isEmpty() && taken.contains(file))
+            reason = QCoreApplication::translate(
+                "PdfWriter", "its links lead to the file of another part");
+        if (!reason.isEmpty())
+            return failAt(name, reason);
+        taken.insert(file);
+        names.append(name);
+        files.append(file);
+    }
+    QString reason;
+    for (int i = 0; i < count; ++i) {
+        if (!parts[size_t(i)]->part.flushToDisk(&reason))
+            return failAt(names.at(i), reason);
+    }
+    PartPlacement placement;
+    for (int i = 0; i < count; ++i) {
+        if (!placement.place(parts[size_t(i)]->part, files.at(i), &reason))
+            return failAt(names.at(i), reason);
+    }
+    placement.commit();
+    written = names;
     return true;
 }

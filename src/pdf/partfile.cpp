@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "partfile.h"
 
+#include "pdf/interruptcleanup.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -9,7 +11,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
-#include <atomic>
 #include <cerrno>
 
 #ifdef Q_OS_WIN
@@ -17,9 +18,6 @@
 #include <windows.h>
 #else
 #include <climits>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -40,49 +38,6 @@ QString newPartFileName()
 }
 
 #ifndef Q_OS_WIN
-
-// The part files being written, where a signal handler can reach them: fixed buffers, each
-// claimed by one writer (1), then armed (2) once its path is complete, so that the handler never
-// reads a half-written path. A writer that finds no free slot is covered by the stale clean-up.
-constexpr int interruptSlotCount = 16;
-char interruptPaths[interruptSlotCount][PATH_MAX];
-std::atomic_int interruptStates[interruptSlotCount];
-static_assert(std::atomic_int::is_always_lock_free, "the signal handler needs lock-free flags");
-
-int armInterruptSlot(const QByteArray &path)
-{
-    if (path.size() >= PATH_MAX)
-        return -1;
-    for (int slot = 0; slot < interruptSlotCount; ++slot) {
-        int expected = 0;
-        if (interruptStates[slot].compare_exchange_strong(expected, 1)) {
-            std::memcpy(interruptPaths[slot], path.constData(), size_t(path.size()) + 1);
-            interruptStates[slot].store(2);
-            return slot;
-        }
-    }
-    return -1;
-}
-
-// Called once the file is gone or renamed: a signal in between only unlinks a name that no
-// longer exists.
-void disarmInterruptSlot(int slot)
-{
-    if (slot >= 0)
-        interruptStates[slot].store(0);
-}
-
-void removePartFilesAndDie(int signalNumber)
-{
-    const int savedErrno = errno;
-    for (int slot = 0; slot < interruptSlotCount; ++slot)
-        if (interruptStates[slot].load() == 2)
-            ::unlink(interruptPaths[slot]);
-    errno = savedErrno;
-    // SA_RESETHAND has put the default action back; the signal is blocked until the handler
-    // returns, and then ends the process as if it had never been caught.
-    ::raise(signalNumber);
-}
 
 // The permissions a new file gets: 0666 less the process's umask. Linux tells the umask without
 // changing it; elsewhere it is set and put back, under a lock.
@@ -141,9 +96,7 @@ PartFile::~PartFile()
 {
     if (!path.isEmpty())
         QFile::remove(path);
-#ifndef Q_OS_WIN
-    disarmInterruptSlot(interruptSlot);
-#endif
+    InterruptCleanup::letGo(interrupt);
 }
 
 bool PartFile::create(QString *reason)
@@ -169,7 +122,7 @@ bool PartFile::create(QString *reason)
         if (descriptor >= 0) {
             ::close(descriptor);
             path = candidate;
-            interruptSlot = armInterruptSlot(nativePath);
+            interrupt = InterruptCleanup::removeOnInterrupt(nativePath);
             return true;
         }
         if (errno != EEXIST) {
@@ -201,11 +154,12 @@ bool PartFile::flushToDisk(QString *reason) const
     return true;
 }
 
-bool PartFile::moveOverTarget(QString *reason)
+bool PartFile::moveOverTarget(QString *reason, const QString &permissionsOf)
 {
 #ifdef Q_OS_WIN
-    if (QFile::exists(target))
-        QFile::setPermissions(path, QFile::permissions(target));
+    const QString modeSource = permissionsOf.isEmpty() ? target : permissionsOf;
+    if (QFile::exists(modeSource))
+        QFile::setPermissions(path, QFile::permissions(modeSource));
     const bool moved
         = ::MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
             reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(target).utf16()),
@@ -219,15 +173,17 @@ bool PartFile::moveOverTarget(QString *reason)
     const QByteArray nativeTarget = QFile::encodeName(target);
     // The set-user and set-group bits of a replaced file are not handed on to a document.
     struct stat old;
+    const QByteArray modeSource
+        = permissionsOf.isEmpty() ? nativeTarget : QFile::encodeName(permissionsOf);
     const mode_t mode
-        = ::stat(nativeTarget.constData(), &old) == 0 ? mode_t(old.st_mode & 0777) : newFileMode();
+        = ::stat(modeSource.constData(), &old) == 0 ? mode_t(old.st_mode & 0777) : newFileMode();
     if (::chmod(nativePath.constData(), mode) != 0
         || ::rename(nativePath.constData(), nativeTarget.constData()) != 0) {
         *reason = qt_error_string(errno);
         return false;
     }
-    disarmInterruptSlot(interruptSlot);
-    interruptSlot = -1;
+    InterruptCleanup::letGo(interrupt);
+    interrupt = nullptr;
     // The rename itself is durable only once the folder is written.
     const int folder
         = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY);
@@ -286,19 +242,7 @@ QString writeTargetOf(const QString &path, QString *reason)
 
 void removePartFilesOnInterrupt()
 {
-#ifndef Q_OS_WIN
-    for (const int signalNumber : { SIGINT, SIGHUP, SIGTERM }) {
-        struct sigaction old;
-        if (::sigaction(signalNumber, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction action;
-        std::memset(&action, 0, sizeof action);
-        action.sa_handler = removePartFilesAndDie;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        ::sigaction(signalNumber, &action, nullptr);
-    }
-#endif
+    InterruptCleanup::install();
 }
 
 void PartFile::setTarget(const QString &name)

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+namespace InterruptCleanup {
+struct Entry;
+}
+
 // The file a document is written into until it is complete. It sits beside the target so that
 // putting it in place is a rename within one file system; it is removed unless it was put in
 // place, also when the process is interrupted (see removePartFilesOnInterrupt()).
@@ -23,8 +27,9 @@ public:
     // Makes sure the bytes are on the disk before the old file is given up.
     bool flushToDisk(QString *reason) const;
     // Replaces the target in one step: readers see either the old file or the new one. The new
-    // file gets the permissions of the file it replaces, or those of any new file.
-    bool moveOverTarget(QString *reason);
+    // file gets the permissions of the file it replaces (of `permissionsOf` when given), or those
+    // of any new file.
+    bool moveOverTarget(QString *reason, const QString &permissionsOf = QString());
 
     QString fileName() const;
     // Another name to put the file in place under, in the same folder.
@@ -33,7 +38,7 @@ public:
 private:
     QString target;
     QString path;
-    int interruptSlot = -1;
+    InterruptCleanup::Entry *interrupt = nullptr;
 };
 
 // The file that writing to `path` must replace: links are followed to the end of their chain,

@@ -282,33 +282,41 @@ bool PdfStream::appendPage(const EncodedPage &page)
         Q_ASSERT(int(offsets.size()) - 1 == object);
     }
     pageObjects.push_back(layout.objects.back().first);
+    treeBytes += treeEntrySize(pageObjects.back());
     return true;
 }
 
-QByteArray PdfStream::closing(const DocumentInfo &info, const QByteArray &extraCatalogEntries,
-    const QList<OutlineEntry> &outline, qint64 start, std::vector<qint64> objects,
-    const std::vector<int> &pages) const
+void PdfStream::close(const DocumentInfo &info, const QByteArray &extraCatalogEntries,
+    const QList<OutlineEntry> &outline, qint64 start, Closing &closing) const
 {
-    QByteArray bytes;
+    QByteArray &bytes = closing.bytes;
+    int objectCount = closing.objectCount;
     auto beginAt = [&](int object) {
-        objects[size_t(object)] = start + bytes.size();
+        if (closing.offsets)
+            (*closing.offsets)[size_t(object)] = start + closing.size();
         bytes += QByteArray::number(object) + " 0 obj\n";
     };
     auto reserve = [&] {
-        objects.push_back(0);
-        return int(objects.size()) - 1;
+        if (closing.offsets)
+            closing.offsets->push_back(0);
+        return objectCount++;
     };
+    const auto &pages = closing.pageObject;
 
-    QByteArray kids;
-    for (const int page : pages)
-        kids += reference(page) + ' ';
     // Every page inherits the one size from the tree.
     beginAt(pageTreeObject);
-    bytes += "<< /Type /Pages /Kids [" + kids + "] /Count "
-        + QByteArray::number(qsizetype(pages.size())) + " /MediaBox " + mediaBox + " >>\nendobj\n";
+    bytes += "<< /Type /Pages /Kids [";
+    if (closing.offsets) {
+        for (int page = 0; page < closing.pageCount; ++page)
+            bytes += reference(pages(page)) + ' ';
+    } else {
+        closing.measured += closing.treeBytes;
+    }
+    bytes += "] /Count " + QByteArray::number(closing.pageCount) + " /MediaBox " + mediaBox
+        + " >>\nendobj\n";
 
     // Bookmarks leading to pages that are not there are left out.
-    const QList<OutlineEntry> bookmarks = outlineBefore(outline, int(pages.size()));
+    const QList<OutlineEntry> bookmarks = outlineBefore(outline, closing.pageCount);
     const int outlineRoot = bookmarks.isEmpty() ? 0 : reserve();
     QByteArray catalog = "<< /Type /Catalog /Pages " + reference(pageTreeObject);
     if (outlineRoot)
@@ -346,8 +354,7 @@ QByteArray PdfStream::closing(const DocumentInfo &info, const QByteArray &extraC
                       if (below > 0)
                           bytes += " /First " + reference(childFirst) + " /Last "
                               + reference(childLast) + " /Count " + QByteArray::number(below);
-                      bytes += " /Dest [" + reference(pages[size_t(entry.page)])
-                          + " /Fit] >>\nendobj\n";
+                      bytes += " /Dest [" + reference(pages(entry.page)) + " /Fit] >>\nendobj\n";
                   }
                   return count;
               };
@@ -370,33 +377,78 @@ QByteArray PdfStream::closing(const DocumentInfo &info, const QByteArray &extraC
     beginAt(infoObject);
     bytes += infoDictionary + " >>\nendobj\n";
 
-    const qint64 xref = start + bytes.size();
-    bytes
-        += "xref\n0 " + QByteArray::number(qsizetype(objects.size())) + "\n0000000000 65535 f\r\n";
-    for (size_t object = 1; object < objects.size(); ++object)
-        bytes += QByteArray::number(objects[object]).rightJustified(10, '0') + " 00000 n\r\n";
-    bytes += "trailer\n<< /Size " + QByteArray::number(qsizetype(objects.size())) + " /Root "
+    closing.objectsInAll = objectCount;
+    const qint64 xref = start + closing.size();
+    bytes += "xref\n0 " + QByteArray::number(objectCount) + "\n0000000000 65535 f\r\n";
+    // Every entry has the same length.
+    if (closing.offsets) {
+        for (size_t object = 1; object < closing.offsets->size(); ++object)
+            bytes += QByteArray::number((*closing.offsets)[object]).rightJustified(10, '0')
+                + " 00000 n\r\n";
+    } else {
+        closing.measured += qint64(objectCount - 1) * qint64(sizeof("0000000000 00000 n\r\n") - 1);
+    }
+    bytes += "trailer\n<< /Size " + QByteArray::number(objectCount) + " /Root "
         + reference(catalogObject) + " /Info " + reference(infoObject) + " >>\nstartxref\n"
         + QByteArray::number(xref) + "\n%%EOF\n";
-    return bytes;
+}
+
+int PdfStream::nextObject() const
+{
+    return int(offsets.size());
+}
+
+qint64 PdfStream::treeEntrySize(int pageObject)
+{
+    return reference(pageObject).size() + 1;
 }
 
 qint64 PdfStream::finishedSize(const DocumentInfo &info, const QByteArray &extraCatalogEntries,
     const QList<OutlineEntry> &outline, qint64 moreBytes, const QList<int> &moreObjects) const
 {
-    std::vector<qint64> objects = offsets;
-    std::vector<int> pages = pageObjects;
+    MorePages more;
+    std::vector<int> objects;
+    int next = int(offsets.size());
     for (const int count : moreObjects) {
-        objects.insert(objects.end(), size_t(count), 0);
+        next += count;
         // The page object comes last of a page's objects.
-        pages.push_back(int(objects.size()) - 1);
+        objects.push_back(next - 1);
+        more.treeBytes += treeEntrySize(next - 1);
     }
-    const qint64 end = written + moreBytes;
-    return end + closing(info, extraCatalogEntries, outline, end, std::move(objects), pages).size();
+    more.count = int(moreObjects.size());
+    more.bytes = moreBytes;
+    more.objects = next - int(offsets.size());
+    more.pageObject = [&objects](int index) { return objects[size_t(index)]; };
+    return finishedSize(info, extraCatalogEntries, outline, more);
+}
+
+qint64 PdfStream::finishedSize(const DocumentInfo &info, const QByteArray &extraCatalogEntries,
+    const QList<OutlineEntry> &outline, const MorePages &more, int *objects) const
+{
+    Closing closing;
+    closing.objectCount = int(offsets.size()) + more.objects;
+    closing.pageCount = int(pageObjects.size()) + more.count;
+    closing.pageObject = [&](int page) {
+        return page < int(pageObjects.size()) ? pageObjects[size_t(page)]
+                                              : more.pageObject(page - int(pageObjects.size()));
+    };
+    closing.treeBytes = treeBytes + more.treeBytes;
+    const qint64 end = written + more.bytes;
+    close(info, extraCatalogEntries, outline, end, closing);
+    if (objects)
+        *objects = closing.objectsInAll;
+    return end + closing.size();
 }
 
 bool PdfStream::finish(const DocumentInfo &info, const QByteArray &extraCatalogEntries,
     const QList<OutlineEntry> &outline)
 {
-    return write(closing(info, extraCatalogEntries, outline, written, offsets, pageObjects));
+    std::vector<qint64> objects = offsets;
+    Closing closing;
+    closing.objectCount = int(objects.size());
+    closing.pageCount = int(pageObjects.size());
+    closing.pageObject = [this](int page) { return pageObjects[size_t(page)]; };
+    closing.offsets = &objects;
+    close(info, extraCatalogEntries, outline, written, closing);
+    return write(closing.bytes);
 }

@@ -12,6 +12,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,8 @@ public:
         const QList<OutlineEntry> &outline = {});
 
     qint64 bytesWritten() const;
+    // The number the next object written gets.
+    int nextObject() const;
     // The objects a page takes: the page, and for a picture its image and content stream.
     static int objectCount(const EncodedPage &page);
     // The bytes appendPage() would write for `page` once `objectsBefore` more objects are
@@ -83,6 +86,24 @@ public:
     qint64 finishedSize(const DocumentInfo &info, const QByteArray &extraCatalogEntries,
         const QList<OutlineEntry> &outline, qint64 moreBytes = 0,
         const QList<int> &moreObjects = {}) const;
+    // Pages not yet written, as finishedSize() takes them from a caller that keeps their sums.
+    struct MorePages
+    {
+        int count = 0;
+        qint64 bytes = 0; // as pageSize() counts them
+        int objects = 0;
+        qint64 treeBytes = 0; // their treeEntrySize()s
+        // The object number of more page `index` (from 0).
+        std::function<int(int index)> pageObject;
+    };
+    // The same in time independent of the pages already written (but for the bookmarks'):
+    // what a writer that asks before every page needs, lest a book of many pages cost the
+    // square of their number.
+    // `objects`, when given, gets the number of objects the file would have.
+    qint64 finishedSize(const DocumentInfo &info, const QByteArray &extraCatalogEntries,
+        const QList<OutlineEntry> &outline, const MorePages &more, int *objects = nullptr) const;
+    // The bytes a page whose page object is `pageObject` takes in the page tree.
+    static qint64 treeEntrySize(int pageObject);
 
     int pageCount() const;
     QString errorString() const;
@@ -111,11 +132,28 @@ private:
         std::vector<std::pair<int, qint64>> objects;
     };
     PageLayout layOut(const EncodedPage &page, int firstObject) const;
+    // The pages as closing() sees them, and where its bytes go.
+    struct Closing
+    {
+        int objectCount = 0; // before the closing's own
+        int pageCount = 0;
+        std::function<int(int)> pageObject;
+        // Null: only measured. The page tree's list and the cross-reference table, of known
+        // sizes, are then counted without being made.
+        std::vector<qint64> *offsets = nullptr;
+        qint64 treeBytes = 0;
+        QByteArray bytes;
+        qint64 measured = 0;
+        int objectsInAll = 0; // once closed
+        qint64 size() const
+        {
+            return bytes.size() + measured;
+        }
+    };
     // The page tree, catalog, outline, info, cross-reference table and trailer, starting at
-    // offset `start`, with `objects` the offsets so far.
-    QByteArray closing(const DocumentInfo &info, const QByteArray &extraCatalogEntries,
-        const QList<OutlineEntry> &outline, qint64 start, std::vector<qint64> objects,
-        const std::vector<int> &pages) const;
+    // offset `start`.
+    void close(const DocumentInfo &info, const QByteArray &extraCatalogEntries,
+        const QList<OutlineEntry> &outline, qint64 start, Closing &closing) const;
     bool write(const QByteArray &bytes);
 
     QIODevice *const device;
@@ -129,6 +167,8 @@ private:
     // offsets[n] is where object n starts; objects 1 and 2 (catalog, page tree) come last.
     std::vector<qint64> offsets;
     std::vector<int> pageObjects;
+    // treeEntrySize() of every page written.
+    qint64 treeBytes = 0;
 };
 
 #endif

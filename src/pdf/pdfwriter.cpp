@@ -6,6 +6,7 @@
 #include "pdf/partfile.h"
 #include "pdf/pdfstream.h"
 #include "pdf/picturepages.h"
+#include "pdf/replacerules.h"
 #include "pictures/archivesession.h"
 #include "pictures/comicinfo.h"
 #include "pictures/pdfreading.h"
@@ -46,41 +47,21 @@ QStringList pathsOf(const QList<PageSource> &pages)
     return paths;
 }
 
-// Why a book cannot be written to `target` (the file its links lead to, empty when they lead
-// nowhere for `linkProblem`); empty when it can.
-QString targetRefusal(const QString &target, const QString &linkProblem)
+// The files a book's pages are read from (a PDF re-fitted to the display, which the window
+// suggests as the name, an archive, a picture): replacing one would destroy the source with the
+// book.
+FileIdentities sourcesOf(const QList<PageSource> &pages)
 {
-    const QFileInfo info(target);
-    if (target.isEmpty())
-        return linkProblem;
-    if (info.isDir())
-        return PdfWriter::tr("it is a folder");
-    if (info.exists() && !info.isFile())
-        return PdfWriter::tr("it is not a regular file");
-    // Replacing goes by the folder's permissions; a file made read-only is kept, as QSaveFile
-    // keeps it.
-    if (info.exists() && !info.isWritable())
-        return PdfWriter::tr("it is read-only");
-    return QString();
-}
-
-// True when `target` is a file that pages come from (a PDF re-fitted to the display, which the
-// window suggests as the name): replacing it would destroy the source with the book.
-bool isSourceOf(const QString &target, const QList<PageSource> &pages)
-{
-    const QString canonical = QFileInfo(target).canonicalFilePath();
-    if (canonical.isEmpty())
-        return false;
+    FileIdentities sources;
     QString last;
     for (const PageSource &page : pages) {
         const QString file = pictureFile(page.path);
         if (file == last)
             continue;
         last = file;
-        if (QFileInfo(file).canonicalFilePath() == canonical)
-            return true;
+        sources.add(file);
     }
-    return false;
+    return sources;
 }
 
 QString notWrittenMessage(const QString &target, const QString &reason)
@@ -300,6 +281,16 @@ void PdfWriter::setAuthor(const QString &author)
     documentAuthor = author;
 }
 
+void PdfWriter::setReplaceOtherFiles(bool replace)
+{
+    replaceOtherFiles = replace;
+}
+
+void PdfWriter::setInputFiles(const QStringList &files)
+{
+    inputFiles = files;
+}
+
 void PdfWriter::setMaxFileSize(qint64 bytes)
 {
     maxFileSize = bytes;
@@ -336,8 +327,8 @@ PdfWriter::Result PdfWriter::write(const QList<PageSource> &pages, const Display
     unreadable.clear();
     faults.clear();
     error.clear();
-    const QList<BookReport> written
-        = writeBooks({ { pages, targetPath, documentTitle, QString() } }, display, options);
+    const QList<BookReport> written = writeBooks(
+        { { pages, targetPath, documentTitle, QString(), inputFiles } }, display, options);
     if (written.isEmpty())
         return Result::Failed;
     unreadable = written.constFirst().unreadable;
@@ -361,6 +352,22 @@ QList<PdfWriter::BookReport> PdfWriter::writeBooks(
     if (!problem.isEmpty()) {
         fail(problem);
         return reports;
+    }
+
+    // Every file a run writes has one owner: the book of that name rather than one whose name is
+    // a link to it, else the first. The others are not written, and no part replaces another
+    // book's file.
+    claimedFiles.clear();
+    for (const bool throughLinks : { false, true }) {
+        for (qsizetype book = 0; book < givenBooks.size(); ++book) {
+            const QString &name = givenBooks.at(book).target;
+            if (QFileInfo(name).isSymLink() != throughLinks)
+                continue;
+            QString ignored;
+            const QString target = writeTargetOf(name, &ignored);
+            if (!target.isEmpty() && !claimedFiles.contains(target))
+                claimedFiles.insert(target, book);
+        }
     }
 
     // Whether a picture makes two pages follows from its size: the total is known at the start,
@@ -420,23 +427,42 @@ bool PdfWriter::writeBook(const PdfBook &book, const QList<PageRun> &runs, qsize
     const DisplayGeometry &display, const PageOptions &options, PictureQueue &pictures,
     PageCount &count, BookReport &report)
 {
-    auto cannotWrite = [&](const QString &reason) {
+    // A failure at a part names the part.
+    auto cannotWrite = [&](const QString &reason, const QString &file = QString()) {
         report.result = Result::Failed;
-        report.error = notWrittenMessage(book.target, reason);
+        report.error = notWrittenMessage(file.isEmpty() ? book.target : file, reason);
         emit failed(report.error);
     };
 
     QString reason;
     // Links are followed to the file they lead to, which is replaced; the links stay.
     const QString target = writeTargetOf(book.target, &reason);
-    QString refusal = targetRefusal(target, reason);
-    if (refusal.isEmpty() && isSourceOf(target, book.pages))
+    QString refusal = target.isEmpty() ? reason : replaceRefusal(target);
+    const FileIdentities sources = sourcesOf(book.pages);
+    FileIdentities inputs;
+    for (const QString &input : book.inputs)
+        inputs.add(input);
+    if (refusal.isEmpty() && sources.contains(target))
         refusal = tr("its pages are read from it");
+    if (refusal.isEmpty() && claimedFiles.value(target, bookIndex) != bookIndex)
+        refusal = tr("another book of this run is written to it");
     if (!refusal.isEmpty())
         cannotWrite(refusal);
     BookOutput output(target, QSize(display.width, display.height), display.dpi,
         documentInfo(book.target, book.title, book.author.isEmpty() ? documentAuthor : book.author),
         catalogEntriesFor(options), bookOutline(pathsOf(book.pages), sourceBookmarks), maxFileSize);
+    // The parts' names were asked about by no one, unlike the target's.
+    output.setPartCheck([&](const QString &file) {
+        if (sources.contains(file))
+            return tr("its pages are read from it");
+        if (inputs.contains(file))
+            return tr("it is one of the inputs");
+        if (claimedFiles.value(file, bookIndex) != bookIndex)
+            return tr("another book of this run is written to it");
+        if (!replaceOtherFiles && QFileInfo::exists(file) && !holdsPdfOrNothing(file))
+            return tr("it exists and is not a PDF");
+        return QString();
+    });
     if (report.result == Result::Written && !output.begin())
         cannotWrite(output.errorString());
     if (report.result == Result::Failed) {
@@ -465,7 +491,7 @@ bool PdfWriter::writeBook(const PdfBook &book, const QList<PageRun> &runs, qsize
                 report.faults.append(picture.fault);
             }
             if (!output.appendPicture(picture.pages)) {
-                cannotWrite(output.errorString());
+                cannotWrite(output.errorString(), output.failedFile());
                 pictures.skipBook(bookIndex);
                 break;
             }
@@ -478,8 +504,13 @@ bool PdfWriter::writeBook(const PdfBook &book, const QList<PageRun> &runs, qsize
             report.files = output.fileNames();
             report.pages = output.pageCount();
             report.oversizedPages = output.oversizedPages();
+            // The files written are this book's from now on.
+            for (const QString &file : std::as_const(report.files)) {
+                QString ignored;
+                claimedFiles.insert(writeTargetOf(file, &ignored), bookIndex);
+            }
         } else {
-            cannotWrite(output.errorString());
+            cannotWrite(output.errorString(), output.failedFile());
         }
     }
     return true;

@@ -7,6 +7,7 @@
 #include "pdf/pageoptions.h"
 #include "pictures/picturefaults.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -33,7 +34,10 @@ public:
         // The document's title; empty: the target's name.
         QString title;
         // The document's author; empty: the writer's (setAuthor()).
-        QString author;
+        QString author = {};
+        // Files the book was made from besides those its pages are read from (pictures refused
+        // as unreadable): no part replaces them either.
+        QStringList inputs = {};
     };
     // What a comic archive's ComicInfo.xml gives the book whose pages come from it (see
     // bookComicInfo(), pictures/comicinfo.h), each where the caller was given none: its title,
@@ -78,6 +82,13 @@ public:
     // Larger documents are written in parts "Name (1 of 3).pdf" and so on, cut between pages,
     // none larger than `bytes` unless a single page is; 0 (the default) means no limit.
     void setMaxFileSize(qint64 bytes);
+    // The name of a part is checked as a target is (links followed; never a folder, a read-only
+    // file, a file that pages come from or another book's file) and, since no one was asked
+    // about it, an existing file of that name that is not a PDF is kept unless `replace`
+    // (paginor-cli's --force). Off by default.
+    void setReplaceOtherFiles(bool replace);
+    // For write(): what PdfBook::inputs is for a book of writeBooks().
+    void setInputFiles(const QStringList &files);
     // The bookmarks of PDFs that pages come from become bookmarks of the book; off by default.
     void setSourceBookmarks(bool keep);
     // Books take what their ComicInfo.xml gives; off by default.
@@ -132,8 +143,12 @@ private:
     QString documentTitle;
     QString documentAuthor;
     qint64 maxFileSize = 0;
+    bool replaceOtherFiles = false;
+    QStringList inputFiles;
     bool sourceBookmarks = false;
     ComicMetadataUse comicMetadata;
+    // The file each book of the run writes (links followed), by book.
+    QHash<QString, qsizetype> claimedFiles;
     QList<BookReport> reports;
     std::atomic_bool cancelRequested { false };
     QStringList unreadable;

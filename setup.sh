@@ -23,6 +23,7 @@ packages=(
     libdeflate-dev                 # Flate streams of clean drawings' pages
     libjpeg-dev                    # libjpeg-turbo: reduced JPEG decoding, JPEG pages
     libarchive-dev                 # comic archives (CBZ, CBR, CB7, CBT)
+    libpoppler-qt6-dev             # pages of existing PDFs; the tests' independent PDF reader too
     qt6-tools-dev qt6-l10n-tools   # translations (plural forms) built with the application
 )
 # What the package is made with.
@@ -31,7 +32,6 @@ package_tools=(
 )
 # What the tests need besides.
 test_packages=(
-    libpoppler-qt6-dev             # independent PDF reader for the tests
     poppler-utils                  # pdfimages and pdfinfo for the tests; pdftoppm by hand
     qpdf                           # structural check of the written PDFs in the tests
     xvfb xauth libx11-dev          # virtual display for the start-up smoke test

@@ -5,7 +5,10 @@
 
 #include "pictures/imageloading.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -31,6 +34,8 @@ private slots:
     void cutPicturesShowNoOtherPixels();
     void exifOrientation_data();
     void exifOrientation();
+    void animationsGiveTheirFirstFrame_data();
+    void animationsGiveTheirFirstFrame();
 
 private:
     QString path(const QString &name) const
@@ -39,6 +44,58 @@ private:
     }
     QTemporaryDir sandbox;
 };
+
+namespace {
+
+// A chunk of a RIFF file: its four letters, its size, its data, padded to an even size.
+QByteArray riffChunk(const char *fourcc, const QByteArray &data)
+{
+    QByteArray chunk(fourcc, 4);
+    char size[4];
+    qToLittleEndian<quint32>(quint32(data.size()), size);
+    chunk.append(size, 4).append(data);
+    if (data.size() % 2)
+        chunk.append('\0');
+    return chunk;
+}
+
+QByteArray littleEndian24(int value)
+{
+    return QByteArray(1, char(value & 0xff)) + char((value >> 8) & 0xff)
+        + char((value >> 16) & 0xff);
+}
+
+// An animated WebP of two frames of `size`, the first filled with `first`, the second with
+// `second`: each frame a lossless picture from Qt's writer, put in the animation's container.
+QByteArray animatedWebp(const QSize &size, const QColor &first, const QColor &second)
+{
+    QByteArray frames;
+    for (const QColor &colour : { first, second }) {
+        QImage frame(size, QImage::Format_RGB32);
+        frame.fill(colour);
+        QByteArray still;
+        QBuffer buffer(&still);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "webp");
+        writer.setQuality(100); // lossless: a single VP8L chunk after the 12-byte header
+        if (!writer.write(frame) || still.mid(12, 4) != "VP8L")
+            return QByteArray();
+        const QByteArray header = littleEndian24(0) + littleEndian24(0)
+            + littleEndian24(size.width() - 1) + littleEndian24(size.height() - 1)
+            + littleEndian24(200) + char(0);
+        frames += riffChunk("ANMF", header + still.mid(12));
+    }
+    const QByteArray canvas = QByteArray(1, char(0x02)) + QByteArray(3, '\0')
+        + littleEndian24(size.width() - 1) + littleEndian24(size.height() - 1);
+    const QByteArray animation = QByteArray(4, '\xff') + QByteArray(2, '\0');
+    const QByteArray body
+        = "WEBP" + riffChunk("VP8X", canvas) + riffChunk("ANIM", animation) + frames;
+    char size32[4];
+    qToLittleEndian<quint32>(quint32(body.size()), size32);
+    return QByteArray("RIFF") + QByteArray(size32, 4) + body;
+}
+
+} // namespace
 
 void TestImageLoading::initTestCase()
 {
@@ -273,6 +330,45 @@ void TestImageLoading::exifOrientation()
     QCOMPARE(TestUtils::lightQuarter(reduced), QStringLiteral("top-left"));
     QCOMPARE(TestUtils::lightQuarter(loadImage(photo, atLeast, nullptr, Qt::FastTransformation)),
         QStringLiteral("top-left"));
+}
+
+void TestImageLoading::animationsGiveTheirFirstFrame_data()
+{
+    QTest::addColumn<QString>("name");
+
+    // Two 50 x 70 frames each: the first dark gray, the second white.
+    QTest::newRow("GIF") << "animated.gif";
+    QTest::newRow("WebP") << "animated.webp";
+}
+
+void TestImageLoading::animationsGiveTheirFirstFrame()
+{
+    QFETCH(QString, name);
+    const QString file = path(name);
+    if (name.endsWith(QLatin1String(".webp"))) {
+        const QByteArray webp = animatedWebp(QSize(50, 70), QColor(50, 50, 50), Qt::white);
+        QVERIFY(!webp.isEmpty());
+        TestUtils::writeFile(sandbox.path(), name, webp);
+        QImageReader reader(file);
+        QVERIFY(reader.supportsAnimation());
+        QCOMPARE(reader.imageCount(), 2);
+    } else {
+        QFile::remove(file);
+        QVERIFY(QFile::copy(QStringLiteral(PAGINOR_FIXTURES_DIR "/") + name, file));
+    }
+
+    QCOMPARE(imageSize(file), QSize(50, 70));
+    // The preview's picture and the page's, both the first frame.
+    const QImage preview = loadImage(file);
+    QSize fullSize;
+    const QImage page = loadPageImage(file, QSize(100, 140), &fullSize);
+    QCOMPARE(fullSize, QSize(50, 70));
+    for (const QImage &image : { preview, page }) {
+        QVERIFY(!image.isNull());
+        const double gray = TestUtils::meanGray(
+            image.convertToFormat(QImage::Format_Grayscale8), QRect(QPoint(0, 0), image.size()));
+        QVERIFY2(qAbs(gray - 50) <= 3, qPrintable(QString::number(gray)));
+    }
 }
 
 PAGINOR_TEST_MAIN(TestImageLoading)

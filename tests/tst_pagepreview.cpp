@@ -4,6 +4,7 @@
 
 #include "items/sortableitem.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/pagepreviewer.h"
 #include "mainwindow/previewpane.h"
 #include "pdf/pdfwriter.h"
 #include "settings/appsettings.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -43,6 +45,7 @@ private slots:
     void pictureStaysAfterListChanges_data();
     void pictureStaysAfterListChanges();
     void pictureComesBackAfterPages();
+    void newestRequestWins();
     void rowThatCannotBeReadSaysWhy();
     void configureRefreshesThePages();
     void bookDirectionFromComicInfo_data();
@@ -448,6 +451,38 @@ void TestPagePreview::pictureComesBackAfterPages()
     QCOMPARE(caption->text(), QStringLiteral("a.png"));
     QCOMPARE(previewLabel->pixmap().toImage(), picture);
     QVERIFY(pane->shownPages().isEmpty());
+}
+
+// Rows made current one after another faster than their pages are made: only the last row's
+// pages are shown, and the window is told of no row in between.
+void TestPagePreview::newestRequestWins()
+{
+    QStringList paths;
+    for (const char *name : { "a.png", "b.png", "c.png", "d.png" })
+        paths << plainPicture(QLatin1String(name), QSize(1200, 1600));
+    PagePreviewer previewer;
+    QSignalSpy ready(&previewer, &PagePreviewer::ready);
+    for (const QString &path : std::as_const(paths)) {
+        PagePreviewer::Request request;
+        request.source.path = path;
+        request.display = display;
+        previewer.request(request);
+    }
+    QVERIFY(ready.wait(10000));
+    // Whatever was being made when the last request came is dropped: nothing more arrives.
+    QTest::qWait(300);
+    QCOMPARE(ready.size(), 1);
+    const auto request = ready.constFirst().constFirst().value<PagePreviewer::Request>();
+    QCOMPARE(request.source.path, paths.constLast());
+    const auto preview = ready.constFirst().constLast().value<PicturePreview>();
+    QVERIFY(preview.readable);
+    QCOMPARE(preview.pages.size(), 1);
+
+    // Cancelled, a request being made is never shown.
+    previewer.request(PagePreviewer::Request { { paths.constFirst() }, display, {} });
+    previewer.cancel();
+    QTest::qWait(300);
+    QCOMPARE(ready.size(), 1);
 }
 
 void TestPagePreview::rowThatCannotBeReadSaysWhy()

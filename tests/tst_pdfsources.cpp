@@ -12,6 +12,7 @@
 #include "pictures/pdfreading.h"
 #include "pictures/picturesource.h"
 #include "pictures/timelimit.h"
+#include "settings/lastlist.h"
 
 #include <QAction>
 #include <QPainter>
@@ -140,6 +141,7 @@ class TestPdfSources : public QObject
 
 private slots:
     void pagesAreRows();
+    void pagesAreMovedTurnedAndRestored();
     void pagesAsPopplerDrawsThem();
     void passwords_data();
     void passwords();
@@ -181,6 +183,55 @@ void TestPdfSources::pagesAreRows()
     QCOMPARE(tree->topLevelItemCount(), 3);
     window.findChild<QAction *>(QStringLiteral("actionUndo"))->trigger();
     QCOMPARE(rows(tree), pageRows);
+}
+
+void TestPdfSources::pagesAreMovedTurnedAndRestored()
+{
+    QTemporaryDir sandbox;
+    QFile::remove(lastListFilePath());
+    const auto forget = qScopeGuard([] { QFile::remove(lastListFilePath()); });
+    const QString pdf = writeThreePages(sandbox.filePath(QStringLiteral("Volume 3.pdf")));
+    const QString config = sandbox.filePath(QStringLiteral("config.ini"));
+    // Every cell of every row, the turns and the source included.
+    const auto cells = [](const QTreeWidget *tree) {
+        QStringList result;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QStringList texts;
+            for (int column = ColFilename; column <= ColPath; ++column)
+                texts << tree->topLevelItem(i)->text(column);
+            result << texts.join(QLatin1Char('|'));
+        }
+        return result;
+    };
+
+    QStringList closed;
+    {
+        MainWindow window(config);
+        auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+        window.addDroppedUrls({ QUrl::fromLocalFile(pdf) });
+        QCOMPARE(tree->topLevelItemCount(), 3);
+        // The landscape page turned right, the first page moved below the second.
+        tree->topLevelItem(2)->setSelected(true);
+        window.findChild<QAction *>(QStringLiteral("actionTurn_Right"))->trigger();
+        tree->clearSelection();
+        tree->topLevelItem(0)->setSelected(true);
+        window.findChild<QAction *>(QStringLiteral("actionMove_Down"))->trigger();
+        QCOMPARE(tree->topLevelItem(0)->text(ColFilename),
+            QString::fromUtf8("Volume 3.pdf \u203A page 2"));
+        QCOMPARE(tree->topLevelItem(2)->text(ColRotateRight), QStringLiteral("true"));
+        closed = cells(tree);
+    }
+
+    // The next session restores the rows as they were, none of them missing, each readable.
+    MainWindow window(config);
+    auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    auto *statusBar = window.findChild<QStatusBar *>(QStringLiteral("statusBar"));
+    window.findChild<QAction *>(QStringLiteral("actionRestore_List"))->trigger();
+    QCOMPARE(cells(tree), closed);
+    QVERIFY2(!statusBar->currentMessage().contains(QStringLiteral("not found")),
+        qPrintable(statusBar->currentMessage()));
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        QVERIFY(!loadImage(tree->topLevelItem(i)->text(ColPath)).isNull());
 }
 
 void TestPdfSources::pagesAsPopplerDrawsThem()

@@ -3,12 +3,14 @@
 // them previewed. Run it on a display (a virtual one does):
 //   cmake --build build --target paginor-screenshot
 //   xvfb-run -s "-screen 0 1280x800x24" build/tools/paginor-screenshot docs/paginor.png
+// With `page` after the file name, the preview shows the pages the landscape spread is split into.
 #include "items/sortableitem.h"
 #include "mainwindow/mainwindow.h"
 #include "pictures/imageloading.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,11 +65,20 @@ QImage comicPage(int number, bool landscape)
 
 int main(int argc, char *argv[])
 {
+    // The window keeps its list and settings in the user's folders: here they are folders of
+    // the run's own, so that taking a screenshot leaves the user's last list as it was.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    for (const char *variable :
+        { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" })
+        qputenv(variable, QFile::encodeName(home.path()));
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Paginor"));
     setUpImageReading();
     const QString output
         = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("paginor.png");
+    const bool pages = argc > 2 && qstrcmp(argv[2], "page") == 0;
 
     QTemporaryDir folder;
     QStringList pictures;
@@ -81,8 +92,10 @@ int main(int argc, char *argv[])
     {
         QFile file(config);
         file.open(QIODevice::WriteOnly);
+        file.write("[General]\nDisplayDpi=300\nDisplayWidth=1264\nDisplayHeight=1680\n");
+        // A spread turned is one page; split, it is two.
         file.write(
-            "[General]\nAutoSelect=RR\nDisplayDpi=300\nDisplayWidth=1264\nDisplayHeight=1680\n");
+            pages ? "AutoSelect=NONE\nPreviewShows=page\nSplitSpreads=ltr\n" : "AutoSelect=RR\n");
     }
 
     MainWindow window(config);
@@ -96,5 +109,12 @@ int main(int argc, char *argv[])
     tree->setCurrentItem(landscape);
     window.itemClicked(landscape, ColFilename);
     QTest::qWait(300);
+    if (pages) {
+        // The pages are made on a worker; the caption names them once they are shown.
+        const auto *caption = window.findChild<QLabel *>(QStringLiteral("previewCaption"));
+        for (int wait = 0; wait < 100 && !caption->text().startsWith(QLatin1String("Pages"));
+             ++wait)
+            QTest::qWait(50);
+    }
     return window.grab().save(output) ? 0 : 1;
 }

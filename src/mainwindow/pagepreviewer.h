@@ -29,11 +29,11 @@ public:
         int bookPages = 1;
         // With ComicMetadata on, the book's first page: a book read right to left by the
         // ComicInfo.xml of its archive is previewed so, as the PDF will be written.
-        QString bookFirstPage;
+        QString bookFirstPage = {};
         // A row of a strip run: the run's pictures and pages, the row's place among them, and
         // firstPage is where the run's pages stand.
-        QList<PageSource> strip;
-        PageRun stripRun;
+        QList<PageSource> strip = {};
+        PageRun stripRun = {};
         qsizetype inStrip = 0;
     };
 

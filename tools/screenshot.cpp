@@ -4,6 +4,7 @@
 //   cmake --build build --target paginor-screenshot
 //   xvfb-run -s "-screen 0 1280x800x24" build/tools/paginor-screenshot docs/paginor.png
 // With `page` after the file name, the preview shows the pages the landscape spread is split into.
+#include "configdlg/configdlg.h"
 #include "items/sortableitem.h"
 #include "mainwindow/mainwindow.h"
 #include "pictures/imageloading.h"
@@ -79,6 +80,15 @@ int main(int argc, char *argv[])
     const QString output
         = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("paginor.png");
     const bool pages = argc > 2 && qstrcmp(argv[2], "page") == 0;
+    if (argc > 2 && qstrcmp(argv[2], "configure") == 0) {
+        // The dialog as a new user first sees it, every setting at its default.
+        AppSettings settings;
+        ConfigDlg dialog(&settings);
+        dialog.show();
+        if (!QTest::qWaitForWindowExposed(&dialog))
+            return 1;
+        return dialog.grab().save(output) ? 0 : 1;
+    }
 
     QTemporaryDir folder;
     QStringList pictures;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "archivefixtures.h"
 
-#include <QBuffer>
+#include "testutils.h"
+
 #include <QColor>
 #include <QFile>
 #include <QImage>
@@ -77,11 +78,7 @@ Entry grayPicture(const QByteArray &name, int gray, const QSize &size)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(QColor(gray, gray, gray));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return { name, bytes };
+    return { name, TestUtils::pngBytes(image) };
 }
 
 QString suffixOf(Kind kind)

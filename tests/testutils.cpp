@@ -6,6 +6,7 @@
 #include "pictures/imageloading.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
@@ -78,6 +79,15 @@ QString writeMarkedPicture(const QString &dir)
     if (!image.save(path))
         qWarning("could not write %s", qPrintable(path));
     return path;
+}
+
+QByteArray pngBytes(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return bytes;
 }
 
 QByteArray pngChunk(const QByteArray &type, const QByteArray &data)

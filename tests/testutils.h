@@ -42,6 +42,9 @@ QString writeImage(const QString &dir, const QString &name, const QSize &size,
 // tells which way the picture was turned. Written as `dir`/marked.png.
 QString writeMarkedPicture(const QString &dir);
 
+// `image` as the bytes of a PNG file, such as an archive holds.
+QByteArray pngBytes(const QImage &image);
+
 // A PNG chunk: its length, `type`, `data` and the checksum over both.
 QByteArray pngChunk(const QByteArray &type, const QByteArray &data);
 

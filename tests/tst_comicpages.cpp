@@ -8,7 +8,6 @@
 #include "pdf/pdfwriter.h"
 #include "pictures/picturesource.h"
 
-#include <QBuffer>
 #include <QPainter>
 #include <QProcess>
 #include <QSignalSpy>
@@ -31,15 +30,6 @@ QImage halves(const QSize &size)
     image.fill(Qt::white);
     QPainter(&image).fillRect(QRect(0, 0, size.width() / 2, size.height()), Qt::black);
     return image;
-}
-
-QByteArray pngBytes(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return bytes;
 }
 
 // How a page looks, from poppler's rendering at 72 dpi: "^" a turned spread with its dark half
@@ -326,7 +316,7 @@ void TestComicPages::comicMetadata()
     QList<Entry> entries;
     if (!xml.isEmpty())
         entries.append({ "ComicInfo.xml", xml });
-    entries.append({ "001.png", pngBytes(halves(QSize(400, 280))) });
+    entries.append({ "001.png", TestUtils::pngBytes(halves(QSize(400, 280))) });
     const QString cbz = sandbox->filePath(QStringLiteral("Volume 3.cbz"));
     QVERIFY(ArchiveFixtures::writeArchive(cbz, ArchiveFixtures::Kind::Zip, entries));
     const FoundPictures found = measurePictures({ cbz });

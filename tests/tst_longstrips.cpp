@@ -10,8 +10,6 @@
 #include "pdf/pdfwriter.h"
 #include "pictures/picturesource.h"
 
-#include <QBuffer>
-
 #include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -79,15 +77,6 @@ QString save(const QImage &image, const QString &path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     return image.save(path) ? path : QString();
-}
-
-QByteArray pngBytes(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 // The pictures of a PDF as pdfimages lists them: width x height, in page order.
@@ -436,8 +425,8 @@ void TestLongStrips::slicesOfOneSourceAreJoined()
     if (secondFolder == QLatin1String("archive")) {
         const QString archive = sandbox->filePath(QStringLiteral("chapter.cbz"));
         QVERIFY(ArchiveFixtures::writeArchive(archive, ArchiveFixtures::Kind::Zip,
-            { { "001.png", pngBytes(stripOf(760, first)) },
-                { "002.png", pngBytes(stripOf(secondWidth, second)) } }));
+            { { "001.png", TestUtils::pngBytes(stripOf(760, first)) },
+                { "002.png", TestUtils::pngBytes(stripOf(secondWidth, second)) } }));
         one = memberReference(archive, "001.png");
         two = memberReference(archive, "002.png");
     } else {

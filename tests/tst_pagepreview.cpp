@@ -10,7 +10,6 @@
 #include "settings/appsettings.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -536,10 +535,7 @@ void TestPagePreview::bookDirectionFromComicInfo()
     QFETCH(bool, comicMetadata);
 
     openWindow({ { "SplitSpreads", "ltr" }, { "ComicMetadata", comicMetadata } });
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    spread().save(&buffer, "png");
+    const QByteArray png = TestUtils::pngBytes(spread());
     const QString cbz = sandbox->filePath(QStringLiteral("manga.cbz"));
     QVERIFY(ArchiveFixtures::writeArchive(cbz, ArchiveFixtures::Kind::Zip,
         { { "ComicInfo.xml", "<ComicInfo><Manga>YesAndRightToLeft</Manga></ComicInfo>" },

@@ -2,6 +2,7 @@
 #include "testutils.h"
 
 #include "pdf/pdfstream.h"
+#include "pdf/pdfvalues.h"
 #include "settings/presets.h"
 
 #include <QBuffer>
@@ -91,7 +92,7 @@ void TestPdfStream::numbers()
 {
     QFETCH(double, value);
     QFETCH(QByteArray, text);
-    QCOMPARE(PdfStream::number(value), text);
+    QCOMPARE(pdfNumber(value), text);
 }
 
 // The page's size in points, as a reader that takes decimals exactly reads it and multiplies it
@@ -121,7 +122,7 @@ void TestPdfStream::pageLengthReadsBackAsTheDisplay()
     QFETCH(int, pixels);
     QFETCH(double, dpi);
 
-    const QByteArray text = PdfStream::pageLength(pixels, dpi);
+    const QByteArray text = pdfPageLength(pixels, dpi);
     bool ok = false;
     const double back = text.toDouble(&ok) * (dpi / 72.0);
     QVERIFY2(ok && !text.contains('e'), text.constData());
@@ -151,7 +152,7 @@ void TestPdfStream::textStrings()
     QFETCH(QString, text);
     QFETCH(QByteArray, written);
 
-    QCOMPARE(PdfStream::textString(text), written);
+    QCOMPARE(pdfTextString(text), written);
     QBuffer buffer;
     QVERIFY(buffer.open(QIODevice::WriteOnly));
     PdfStream pdf(&buffer, QSize(100, 200), 72);

@@ -96,6 +96,26 @@
     </message>
 </context>
 <context>
+    <name>PdfSource</name>
+    <message numerus="yes">
+        <source>it took longer than %n seconds to read</source>
+        <translation>
+            <numerusform>it took longer than %n second to read</numerusform>
+            <numerusform>it took longer than %n seconds to read</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>Presets</name>
+    <message numerus="yes">
+        <source> and %n more</source>
+        <translation>
+            <numerusform> and %n more</numerusform>
+            <numerusform> and %n more</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>WrittenPdfNotice</name>
     <message numerus="yes">
         <source>Wrote %n page(s) to %1 (%2)</source>

@@ -2,6 +2,7 @@
 #include "partsizebound.h"
 
 #include "pdf/pdfstream.h"
+#include "pdf/pdfvalues.h"
 
 #include <algorithm>
 #include <functional>
@@ -31,7 +32,7 @@ PartSizeBound::PartSizeBound(const QList<OutlineEntry> &outline)
         = [&](const QList<OutlineEntry> &entries, qint64 aboveBytes, int aboveObjects, int depth) {
               for (const OutlineEntry &entry : entries) {
                   const qint64 bytes
-                      = aboveBytes + entryBytes + PdfStream::textString(entry.title).size() + depth;
+                      = aboveBytes + entryBytes + pdfTextString(entry.title).size() + depth;
                   const int objects = aboveObjects + 1;
                   int previous = -1;
                   for (const int picture : entry.pictures) {

@@ -2,12 +2,11 @@
 #include "pdfstream.h"
 
 #include "pdf/outline.h"
+#include "pdf/pdfvalues.h"
 
 #include <QCoreApplication>
 #include <QIODevice>
 
-#include <algorithm>
-#include <cmath>
 #include <functional>
 
 namespace {
@@ -25,143 +24,16 @@ QByteArray reference(int object)
     return QByteArray::number(object) + " 0 R";
 }
 
-// Readers take a decimal in one of three ways, which may differ in the last bit: rounded to the
-// nearest double, as strtod() does; all its digits as one whole number divided by a power of ten
-// (pdf.js; past 2^53 the digits round as they are added); or digit after digit times a falling
-// power of ten (poppler).
-double readAsWhole(const QByteArray &text)
-{
-    double digits = 0;
-    double divisor = 1;
-    bool fraction = false;
-    for (const char c : text) {
-        if (c == '.') {
-            fraction = true;
-            continue;
-        }
-        digits = digits * 10 + (c - '0');
-        if (fraction)
-            divisor *= 10;
-    }
-    return digits / divisor;
-}
-
-double readDigitByDigit(const QByteArray &text)
-{
-    double value = 0;
-    double place = 0.1;
-    bool fraction = false;
-    for (const char c : text) {
-        if (c == '.') {
-            fraction = true;
-        } else if (!fraction) {
-            value = value * 10 + (c - '0');
-        } else {
-            value += place * (c - '0');
-            place *= 0.1;
-        }
-    }
-    return value;
-}
-
-// `units` / 10^`decimals` as a decimal.
-QByteArray decimalText(qint64 units, int decimals)
-{
-    QByteArray text = QByteArray::number(units).rightJustified(decimals + 1, '0');
-    if (decimals > 0)
-        text.insert(text.size() - decimals, '.');
-    return text;
-}
-
 } // namespace
 
 PdfStream::PdfStream(QIODevice *device, const QSize &display, double dpi) :
     device(device),
     display(display),
     pointsPerPixel(72.0 / dpi),
-    mediaBox(
-        "[0 0 " + pageLength(display.width(), dpi) + ' ' + pageLength(display.height(), dpi) + ']'),
+    mediaBox("[0 0 " + pdfPageLength(display.width(), dpi) + ' '
+        + pdfPageLength(display.height(), dpi) + ']'),
     offsets(3, 0)
 { }
-
-QByteArray PdfStream::number(double value, int decimals)
-{
-    QByteArray text = QByteArray::number(value, 'f', decimals);
-    if (text.contains('.')) {
-        while (text.endsWith('0'))
-            text.chop(1);
-        if (text.endsWith('.'))
-            text.chop(1);
-    }
-    return text == "-0" ? QByteArray("0") : text;
-}
-
-QByteArray PdfStream::pageLength(int pixels, double dpi)
-{
-    const double scale = dpi / 72.0;
-    const double points = pixels / scale;
-    QByteArray over = number(points, 6);
-    double overBy = 0.5;
-    // The fewest decimals first, up to the 17 digits that tell any double; at each, the nearest
-    // few.
-    for (int decimals = 0; decimals <= 16; ++decimals) {
-        const double scaled = points * std::pow(10.0, decimals);
-        if (scaled >= 1e17)
-            break;
-        const qint64 nearest = qRound64(scaled);
-        for (int step = 0; step <= 8; ++step) {
-            const qint64 units = nearest + (step % 2 == 1 ? (step + 1) / 2 : -(step / 2));
-            if (units <= 0)
-                continue;
-            const QByteArray text = decimalText(units, decimals);
-            // How readers take the page's pixels back: pdftoppm reads digit by digit, multiplies
-            // by the DPI, divides by 72 and rounds up; pdf.js, and readers that read decimals
-            // exactly, multiply by dpi / 72 and round down.
-            const double roundedUp = readDigitByDigit(text) * dpi / 72.0;
-            const double low = std::min(text.toDouble(), readAsWhole(text)) * scale;
-            const double high = std::max(text.toDouble(), readAsWhole(text)) * scale;
-            if (roundedUp <= pixels && low >= pixels && roundedUp > pixels - 0.5
-                && high < pixels + 0.5)
-                return text;
-            // Else a hair over every way: a reader that rounds up shows one more row of paper.
-            const double by = std::max(high, roundedUp) - pixels;
-            if (std::min(low, roundedUp) >= pixels && by < overBy) {
-                over = text;
-                overBy = by;
-            }
-        }
-    }
-    return over;
-}
-
-QByteArray PdfStream::textString(const QString &text)
-{
-    const bool plain = std::all_of(text.cbegin(), text.cend(),
-        [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
-    if (plain) {
-        QByteArray literal("(");
-        for (const QChar c : text) {
-            if (c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char('\\'))
-                literal += '\\';
-            literal += char(c.unicode());
-        }
-        return literal + ')';
-    }
-    QByteArray hex("<FEFF");
-    for (const QChar c : text)
-        hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
-    return hex + '>';
-}
-
-QByteArray PdfStream::date(const QDateTime &when)
-{
-    const int offset = when.offsetFromUtc() / 60;
-    const QByteArray zone = offset == 0 ? QByteArray("Z")
-                                        : QByteArray(offset < 0 ? "-" : "+")
-            + QByteArray::number(qAbs(offset) / 60).rightJustified(2, '0') + '\''
-            + QByteArray::number(qAbs(offset) % 60).rightJustified(2, '0') + '\'';
-    return "D:" + when.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + zone;
-}
 
 int PdfStream::pageCount() const
 {
@@ -226,7 +98,7 @@ PdfStream::PageLayout PdfStream::layOut(const EncodedPage &page, int firstObject
         // The picture sits on the display's pixel grid, a hair inside its pixels; PDF counts from
         // the bottom.
         const int bottom = display.height() - page.position.y() - page.pixels.height();
-        auto points = [this](double pixels) { return number(pixels * pointsPerPixel, 6); };
+        auto points = [this](double pixels) { return pdfNumber(pixels * pointsPerPixel, 6); };
         // A black border is the whole page filled before the picture is drawn over it.
         const QByteArray fill = page.blackBorder ? "0 g " + points(-1) + ' ' + points(-1) + ' '
                 + points(display.width() + 2) + ' ' + points(display.height() + 2) + " re f\n"
@@ -345,7 +217,7 @@ void PdfStream::close(const DocumentInfo &info, const QByteArray &extraCatalogEn
                           : writeLevel(entry.children, numbers[size_t(i)], &childFirst, &childLast);
                       count += below;
                       beginAt(numbers[size_t(i)]);
-                      bytes += "<< /Title " + textString(entry.title) + " /Parent "
+                      bytes += "<< /Title " + pdfTextString(entry.title) + " /Parent "
                           + reference(parent);
                       if (i > 0)
                           bytes += " /Prev " + reference(numbers[size_t(i - 1)]);
@@ -367,13 +239,13 @@ void PdfStream::close(const DocumentInfo &info, const QByteArray &extraCatalogEn
     }
 
     const int infoObject = reserve();
-    QByteArray infoDictionary = "<< /Title " + textString(info.title);
+    QByteArray infoDictionary = "<< /Title " + pdfTextString(info.title);
     if (!info.author.isEmpty())
-        infoDictionary += " /Author " + textString(info.author);
-    infoDictionary
-        += " /Creator " + textString(info.creator) + " /Producer " + textString(info.producer);
+        infoDictionary += " /Author " + pdfTextString(info.author);
+    infoDictionary += " /Creator " + pdfTextString(info.creator) + " /Producer "
+        + pdfTextString(info.producer);
     if (info.created.isValid())
-        infoDictionary += " /CreationDate (" + date(info.created) + ')';
+        infoDictionary += " /CreationDate (" + pdfDate(info.created) + ')';
     beginAt(infoObject);
     bytes += infoDictionary + " >>\nendobj\n";
 

@@ -108,21 +108,6 @@ public:
     int pageCount() const;
     QString errorString() const;
 
-    // A number as PDF writes it: fixed point with at most `decimals` decimals, no exponent,
-    // trailing zeros dropped.
-    static QByteArray number(double value, int decimals = 4);
-    // The length in points of `pixels` display pixels at `dpi`, written so that a reader who
-    // multiplies it back by dpi / 72 gets exactly `pixels`, however it reads decimals; then
-    // readers that round the page's size up, down or to the nearest pixel agree on it. Where no
-    // decimal comes back exact every way, one that comes back a hair over `pixels`: a reader that
-    // rounds up shows one more row or column of paper, none loses one of the picture.
-    static QByteArray pageLength(int pixels, double dpi);
-    // A text string: plain printable ASCII as a literal, the same in PDFDocEncoding; anything
-    // else in UTF-16BE, as PDF readers take any script.
-    static QByteArray textString(const QString &text);
-    // D:YYYYMMDDHHmmSS+HH'mm'
-    static QByteArray date(const QDateTime &when);
-
 private:
     // A page's objects around the picture's bytes, and where each object starts from `head`.
     struct PageLayout

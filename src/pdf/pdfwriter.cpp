@@ -6,6 +6,7 @@
 #include "pdf/partfile.h"
 #include "pdf/pdfstream.h"
 #include "pdf/picturepages.h"
+#include "pdf/picturequeue.h"
 #include "pdf/replacerules.h"
 #include "pictures/archivesession.h"
 #include "pictures/comicinfo.h"
@@ -17,13 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFuture>
-#include <QThread>
-#include <QThreadPool>
-#include <QtConcurrent>
-
-#include <algorithm>
-#include <deque>
 
 namespace {
 
@@ -87,155 +81,6 @@ QByteArray catalogEntriesFor(const PageOptions &options)
 }
 
 } // namespace
-
-// The pictures of every book in one queue, handed to the workers in order with a bounded number
-// in flight, so that memory stays the same however long the list is and however many
-// workers there are. Enough are in hand that no worker waits while one picture holds up the writer:
-// a large progressive JPEG can take as long as twenty ordinary pictures, and with only two per
-// worker in hand the others finished theirs and slept. The finished pages waiting for the writer
-// are what the window costs, so beyond two per worker it is bounded by their bytes as well as by
-// the count (the decoded pixels are bounded by the PixelBudget whatever the window). The unit
-// of work is a run of pictures that make their pages together (pageRuns(): a long strip cut in
-// slices), most often one picture.
-class PdfWriter::PictureQueue
-{
-public:
-    // `options`: those of each book.
-    PictureQueue(const QList<PdfBook> &books, const QList<QList<PageRun>> &runs,
-        const QSize &display, const QList<PageOptions> &options, int threadCount,
-        const std::atomic_bool &cancelRequested) :
-        books(books),
-        runs(runs),
-        display(display),
-        options(options),
-        cancelRequested(cancelRequested),
-        skipped(books.size(), false)
-    {
-        for (qsizetype book = 0; book < books.size(); ++book) {
-            for (qsizetype index = 0; index < runs.at(book).size(); ++index)
-                pictures.append({ book, index });
-        }
-        const int workers = threadCount > 0 ? threadCount : QThread::idealThreadCount();
-        // One thread means this one: each picture is made into pages right before they are
-        // written.
-        serial = workers <= 1;
-        pool.setMaxThreadCount(qMax(1, workers));
-        constexpr qsizetype mostInFlight = 32;
-        alwaysInFlight = serial ? 1 : qMin<qsizetype>(2 * workers, mostInFlight);
-        maxInFlight = serial ? 1 : mostInFlight;
-        // Until pages have been made, a run is taken to cost its display's pixels.
-        const bool colour = std::any_of(options.cbegin(), options.cend(),
-            [](const PageOptions &book) { return book.treatments.colour; });
-        bytesPerRun = qint64(display.width()) * display.height() * (colour ? 3 : 1);
-    }
-
-    // Workers still running finish their picture without starting another.
-    ~PictureQueue()
-    {
-        abandoned = true;
-        pool.waitForDone();
-    }
-
-    qsizetype size() const
-    {
-        return pictures.size();
-    }
-
-    // Pictures of a book that cannot be written are not prepared.
-    void skipBook(qsizetype book)
-    {
-        skipped[book] = true;
-    }
-
-    void prepareMore()
-    {
-        // A strip run holds many pages: runs are handed out while the pages in hand stay within
-        // a few for each place, so that encoded strips do not pile up behind a slow run.
-        constexpr qsizetype pagesPerPlace = 8;
-        while (next < pictures.size() && mayTakeAnother()
-            && (inFlight.empty() || pagesInFlight < pagesPerPlace * alwaysInFlight)) {
-            const Picture picture = pictures.at(next++);
-            const PageRun run = runs.at(picture.book).at(picture.index);
-            inFlightPages.push_back(run.pages);
-            pagesInFlight += run.pages;
-            if (skipped.at(picture.book)) {
-                inFlight.push_back(QtFuture::makeReadyFuture(QList<PicturePages>(run.count)));
-                continue;
-            }
-            const QList<PageSource> &sources = books.at(picture.book).pages;
-            const PageOptions &bookOptions = options.at(picture.book);
-            if (serial) {
-                inFlight.push_back(
-                    QtFuture::makeReadyFuture(makeRunPages(sources, run, display, bookOptions)));
-                continue;
-            }
-            inFlight.push_back(QtConcurrent::run(&pool, [this, &sources, run, bookOptions] {
-                if (cancelRequested || abandoned)
-                    return QList<PicturePages>(run.count);
-                return makeRunPages(sources, run, display, bookOptions);
-            }));
-        }
-    }
-
-    // Waits for the next run's pages (one PicturePages for each of its pictures) and hands out
-    // another run.
-    QList<PicturePages> take()
-    {
-        const QList<PicturePages> run = inFlight.front().result();
-        inFlight.pop_front();
-        pagesInFlight -= inFlightPages.front();
-        inFlightPages.pop_front();
-        ++runsTaken;
-        for (const PicturePages &picture : run) {
-            for (const EncodedPage &page : picture.pages)
-                bytesTaken += page.data.size();
-        }
-        if (bytesTaken > 0)
-            bytesPerRun = qMax<qint64>(1, bytesTaken / runsTaken);
-        prepareMore();
-        return run;
-    }
-
-private:
-    // Encoded pages waiting for the writer, beyond the two per worker always in hand.
-    static constexpr qint64 mostBytesWaiting = qint64(64) << 20;
-
-    bool mayTakeAnother() const
-    {
-        const auto inHand = qsizetype(inFlight.size());
-        if (inHand < alwaysInFlight)
-            return true;
-        return inHand < maxInFlight && (inHand + 1) * bytesPerRun <= mostBytesWaiting;
-    }
-
-    struct Picture
-    {
-        qsizetype book;
-        qsizetype index; // of the book's runs
-    };
-
-    const QList<PdfBook> &books;
-    const QList<QList<PageRun>> &runs;
-    const QSize display;
-    const QList<PageOptions> options;
-    const std::atomic_bool &cancelRequested;
-    std::atomic_bool abandoned { false };
-    QList<Picture> pictures;
-    QList<bool> skipped;
-    bool serial = false;
-    qsizetype alwaysInFlight = 1;
-    qsizetype maxInFlight = 1;
-    // What the runs written so far made, for the bytes a run in hand will hold.
-    qint64 runsTaken = 0;
-    qint64 bytesTaken = 0;
-    qint64 bytesPerRun = 1;
-    qsizetype next = 0;
-    std::deque<QFuture<QList<PicturePages>>> inFlight;
-    // The pages each run in flight was counted with, and their sum.
-    std::deque<int> inFlightPages;
-    qsizetype pagesInFlight = 0;
-    QThreadPool pool;
-};
 
 PdfWriter::PdfWriter(QObject *parent) : QObject(parent) { }
 

@@ -220,9 +220,12 @@ QString pdfProblemText(PdfProblem problem)
     case PdfProblem::TooManyPages:
         return QCoreApplication::translate("PdfSource", "it has more than %1 pages")
             .arg(maxPdfPages);
-    case PdfProblem::TooSlow:
-        return QCoreApplication::translate("PdfSource", "it took longer than %n seconds to read",
-            nullptr, qMax(1, timeLimitMs.load() / 1000));
+    case PdfProblem::TooSlow: {
+        // The count is named first: lupdate stalls on a call in the count argument.
+        const int seconds = qMax(1, timeLimitMs.load() / 1000);
+        return QCoreApplication::translate(
+            "PdfSource", "it took longer than %n seconds to read", nullptr, seconds);
+    }
     }
     return QString();
 }

@@ -116,8 +116,9 @@ QString displayDescription(int width, int height, double dpi, bool colour)
     constexpr qsizetype mostNamed = 2;
     QString more;
     if (named.size() > mostNamed) {
-        more = QCoreApplication::translate(
-            "Presets", " and %n more", nullptr, int(named.size() - 1));
+        // The count is named first: lupdate stalls on a call in the count argument.
+        const int others = int(named.size() - 1);
+        more = QCoreApplication::translate("Presets", " and %n more", nullptr, others);
         named = named.first(1);
     }
     if (named.isEmpty())

@@ -117,16 +117,21 @@ bool PartFile::create(QString *reason)
         }
 #else
         const QByteArray nativePath = QFile::encodeName(candidate);
+        // Armed before the file exists: a signal between creating it and arming would leave it
+        // behind. The name is new and random, so one that exists already is all but unheard of.
+        InterruptCleanup::Entry *armed = InterruptCleanup::removeOnInterrupt(nativePath);
         const int descriptor
             = ::open(nativePath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (descriptor >= 0) {
             ::close(descriptor);
             path = candidate;
-            interrupt = InterruptCleanup::removeOnInterrupt(nativePath);
+            interrupt = armed;
             return true;
         }
-        if (errno != EEXIST) {
-            *reason = qt_error_string(errno);
+        const int openError = errno;
+        InterruptCleanup::letGo(armed);
+        if (openError != EEXIST) {
+            *reason = qt_error_string(openError);
             return false;
         }
 #endif

@@ -243,28 +243,80 @@ bool mostlyRepeats(const QImage &pixels, int step)
     return repeats * 5 > qint64(pixels.height()) * (rowBytes - step) * 3;
 }
 
+// Rows as they are, without the padding that QImage keeps at the end of each.
+QByteArray plainRows(const QImage &pixels, int first, int count, int rowBytes)
+{
+    QByteArray rows(qsizetype(rowBytes) * count, Qt::Uninitialized);
+    for (int y = 0; y < count; ++y)
+        memcpy(rows.data() + qsizetype(y) * rowBytes, pixels.constScanLine(first + y),
+            size_t(rowBytes));
+    return rows;
+}
+
+// Which coding a clean drawing takes is judged on a sample, every 8th band of 16 rows coded both
+// ways, where coding the whole page both ways cost about three times one coding. Measured on
+// Debian's wallpapers at 768 x 935 and 1986 x 2648, the unfiltered sample against the filtered
+// one came out up to 10 % worse than the whole page's (25 % on a few small pages), as its bands
+// start without the rows before them to match, and at most 5 % better; a page whose sample is
+// not clearly one way or the other is coded both ways and the smaller kept.
+constexpr int sampleRows = 16;
+constexpr int sampleEvery = 8;
+constexpr double plainSurely = 0.98; // the unfiltered sample against the filtered one
+constexpr double filteredSurely = 1.06;
+
+enum class Coding { Filtered, Plain, Both };
+
+Coding sampledCoding(const QImage &pixels, int rowBytes, int step)
+{
+    const int bands = pixels.height() / sampleRows;
+    if (bands < sampleEvery)
+        return Coding::Both;
+    QByteArray filtered;
+    QByteArray plain;
+    for (int band = sampleEvery / 2; band < bands; band += sampleEvery) {
+        const int first = band * sampleRows;
+        // From the row above the band, which the band's first row is predicted from.
+        filtered += pngFiltered(
+            pixels.constScanLine(first - 1), pixels.bytesPerLine(), sampleRows + 1, rowBytes, step)
+                        .sliced(rowBytes + 1);
+        plain += plainRows(pixels, first, sampleRows, rowBytes);
+    }
+    const double filteredSize = double(deflated(filtered).size());
+    const double plainSize = double(plainDeflated(plain).size());
+    if (filteredSize <= 0 || plainSize <= 0)
+        return Coding::Both;
+    if (plainSize < filteredSize * plainSurely)
+        return Coding::Plain;
+    if (plainSize > filteredSize * filteredSurely)
+        return Coding::Filtered;
+    return Coding::Both;
+}
+
 EncodedPage lossless(const QImage &pixels)
 {
     EncodedPage page;
     page.components = componentsOf(pixels);
     const int rowBytes = pixels.width() * page.components;
+    // On clean drawings the filters turn long repeated strings of pixels into short varied ones,
+    // and the pixels as they are, searched for repeats (plainDeflated()), measured 0.86 of the
+    // filtered runs; a drawing with grain or shading can still go the other way.
+    const Coding coding = mostlyRepeats(pixels, page.components)
+        ? sampledCoding(pixels, rowBytes, page.components)
+        : Coding::Filtered;
+    if (coding == Coding::Plain) {
+        page.data = plainDeflated(plainRows(pixels, 0, pixels.height(), rowBytes));
+        if (!page.data.isEmpty())
+            return page;
+    }
     page.data = deflated(pngFiltered(
         pixels.constBits(), pixels.bytesPerLine(), pixels.height(), rowBytes, page.components));
     page.pngPredictor = true;
-    // On clean drawings the filters turn long repeated strings of pixels into short varied ones,
-    // and the pixels as they are, searched for repeats (plainDeflated()), measured 0.86 of the
-    // filtered runs. Both are coded and the smaller kept, since a drawing with grain or shading
-    // can still go the other way; the second coding costs about twice the first.
-    if (!page.data.isEmpty() && mostlyRepeats(pixels, page.components)) {
-        QByteArray rows(qsizetype(rowBytes) * pixels.height(), Qt::Uninitialized);
-        for (int y = 0; y < pixels.height(); ++y)
-            memcpy(
-                rows.data() + qsizetype(y) * rowBytes, pixels.constScanLine(y), size_t(rowBytes));
-        const QByteArray plain = plainDeflated(rows);
-        if (!plain.isEmpty() && plain.size() < page.data.size()) {
-            page.data = plain;
-            page.pngPredictor = false;
-        }
+    if (page.data.isEmpty() || coding != Coding::Both)
+        return page;
+    const QByteArray plain = plainDeflated(plainRows(pixels, 0, pixels.height(), rowBytes));
+    if (!plain.isEmpty() && plain.size() < page.data.size()) {
+        page.data = plain;
+        page.pngPredictor = false;
     }
     return page;
 }

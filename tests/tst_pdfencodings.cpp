@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include <jpeglib.h>
 #include <poppler-qt6.h>
@@ -123,6 +124,23 @@ QImage cleanDrawing(const QSize &size)
             size.height() * (i / 3) / 3.0 + 10, size.width() / 3.5, size.height() / 4.0));
     }
     painter.drawText(image.rect(), Qt::AlignBottom | Qt::AlignHCenter, QStringLiteral("Paginor"));
+    return image;
+}
+
+// Columns of grain three pixels wide, each row one level lighter than the row above: most pixels
+// repeat the one on their left, yet only the row above predicts them.
+QImage shadedStripes(const QSize &size)
+{
+    QImage image(size, QImage::Format_Grayscale8);
+    QRandomGenerator noise(5);
+    std::vector<int> grain(size_t(size.width() / 3 + 1));
+    for (int &value : grain)
+        value = int(noise.bounded(64));
+    for (int y = 0; y < size.height(); ++y) {
+        uchar *line = image.scanLine(y);
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = uchar(grain[size_t(x / 3)] + y % 192);
+    }
     return image;
 }
 
@@ -638,6 +656,14 @@ void TestPdfEncodings::losslessKeepsEveryPixel_data()
     for (int i = 0; i < 3; ++i)
         QTest::newRow(names[i]) << drawings[i] << qCompress(rowsOf(drawings[i]), 6).size() - 4
                                 << true;
+    // Which way a clean drawing is coded is judged on a sample of bands of rows: a page with
+    // fewer rows than the sample takes is coded both ways and the smaller kept, and a drawing
+    // only the filters suit must keep them (unfiltered, it takes more than twice the bytes).
+    QTest::newRow("clean drawing, shallower than the sample")
+        << flattenedGray(cleanDrawing(QSize(1001, 90))) << any << true;
+    const QImage stripes = shadedStripes(QSize(1986, 2648));
+    QTest::newRow("shaded stripes, large")
+        << stripes << qCompress(rowsOf(stripes), 6).size() / 2 << false;
 }
 
 void TestPdfEncodings::losslessKeepsEveryPixel()

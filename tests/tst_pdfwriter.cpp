@@ -36,6 +36,8 @@ private slots:
     void fullPictureFillsThePage();
     void unreadablePictureGivesBlankPageInItsPlace();
     void reducedDecodeLooksLikeFullDecode();
+    void scaledAsQtScalesThePicture_data();
+    void scaledAsQtScalesThePicture();
     void cancelLeavesExistingFileAlone();
     void unwritableTarget_data();
     void unwritableTarget();
@@ -389,6 +391,54 @@ void TestPdfWriter::reducedDecodeLooksLikeFullDecode()
                 difference += qAbs(a.constScanLine(y)[x] - b.constScanLine(y)[x]);
         const double mean = double(difference) / (qint64(a.width()) * a.height());
         QVERIFY2(mean < 1.0, qPrintable(QString::number(mean)));
+    }
+}
+
+void TestPdfWriter::scaledAsQtScalesThePicture_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<QSize>("size");
+    // Each kind of PNG reads into a format of its own, and a picture of a megapixel or more is
+    // put in the smooth scale's 32-bit format by the writer rather than by Qt: the page must come
+    // out as Qt's own smooth scale of the picture read gives it (alpha premultiplied for the
+    // scale and back, gray and palette made 32-bit and back), turned or not.
+    const QSize large(1600, 1200);
+    QTest::newRow("colour with alpha") << QImage::Format_ARGB32 << large;
+    QTest::newRow("colour") << QImage::Format_RGB32 << large;
+    QTest::newRow("gray") << QImage::Format_Grayscale8 << large;
+    QTest::newRow("palette") << QImage::Format_Indexed8 << large;
+    // Just under a megapixel, Qt scales in another way, which must be kept.
+    QTest::newRow("gray, under a megapixel") << QImage::Format_Grayscale8 << QSize(1000, 1040);
+}
+
+void TestPdfWriter::scaledAsQtScalesThePicture()
+{
+    QFETCH(QImage::Format, format);
+    QFETCH(QSize, size);
+
+    QImage picture(size, QImage::Format_ARGB32);
+    QRandomGenerator noise(3);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            line[x] = qRgba(x * 255 / picture.width(), int(noise.bounded(256)),
+                y * 255 / picture.height(), (x + y) % 256);
+    }
+    picture = picture.convertToFormat(format);
+    const QString path = sandbox->filePath(QStringLiteral("picture.png"));
+    QVERIFY(picture.save(path));
+    const QImage read(path);
+    QCOMPARE(read.format(), format);
+
+    for (Turn turn : { Turn::None, Turn::Right }) {
+        const PreparedPage page = preparePage({ path, turn }, QSize(768, 935));
+        QImage expected
+            = read.scaled(turn == Turn::None ? page.image.size() : page.image.size().transposed(),
+                Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (turn == Turn::Right)
+            expected = expected.transformed(QTransform().rotate(90));
+        QCOMPARE(page.image.format(), expected.format());
+        QVERIFY(page.image == expected);
     }
 }
 

@@ -21,6 +21,31 @@ QString pictureHolderOf(const QString &source)
     return isPictureReference(source) ? pictureFile(source) : QFileInfo(source).absolutePath();
 }
 
+// `image` smoothly scaled to `size`, as QImage::scaled() scales it, without the copy it makes.
+// Qt 6.4 scales a picture of a megapixel or more in a format other than its own two by converting
+// it to 32 bits, scaling and converting the result back; converting a copy of pixels that the
+// caller still holds, it first copies them whole (for a PNG with alpha, converted in place after;
+// 1.7 % of the job's time in `jpeg`, measured on wallpapers that are mostly such PNGs). Here the
+// held picture is converted, by the same conversions, so the pixels are the same. Smaller
+// pictures and other formats take Qt's own way.
+QImage smoothlyScaled(QImage image, const QSize &size)
+{
+    const QImage::Format format = image.format();
+    constexpr qint64 scaledIn32Bits = qint64(1) << 20;
+    const bool convertedByScale = format == QImage::Format_ARGB32
+        || format == QImage::Format_Grayscale8 || format == QImage::Format_Indexed8
+        || format == QImage::Format_RGB888;
+    if (!convertedByScale || qint64(image.width()) * image.height() < scaledIn32Bits
+        || size == image.size())
+        return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage::Format inScale
+        = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    return std::move(image)
+        .convertToFormat(inScale)
+        .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(format);
+}
+
 } // namespace
 
 PreparedPage preparePage(const PageSource &source, const QSize &display)
@@ -50,8 +75,7 @@ QList<PreparedPage> preparePages(
     // Held until the picture is fitted: the full-size pixels and their copies are gone then.
     PixelBudget::Claim decoding;
     bool cutShort = false;
-    const QImage image
-        = loadPageImage(source.path, loadBox, &fullSize, &decoding, &cutShort, drawMargin);
+    QImage image = loadPageImage(source.path, loadBox, &fullSize, &decoding, &cutShort, drawMargin);
     if (image.isNull())
         return { PreparedPage() };
 
@@ -92,8 +116,11 @@ QList<PreparedPage> preparePages(
         page.readable = true;
         page.cutShort = cutShort;
         // One smooth scale; the quarter turn after it is an exact copy of fewer pixels.
-        page.image = (part.area == image.rect() ? image : image.copy(part.area))
-                         .scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (parts.size() == 1 && part.area == image.rect())
+            page.image = smoothlyScaled(std::move(image), fitted);
+        else
+            page.image = (part.area == image.rect() ? image : image.copy(part.area))
+                             .scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (part.turn != Turn::None) {
             const qreal degrees = part.turn == Turn::Left ? -90.0 : 90.0;
             page.image = page.image.transformed(QTransform().rotate(degrees));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pageencoder.h"
 
+#include "pdf/pngrows.h"
+
 #include "pictures/jpegcodec.h"
 
 #include <QPainter>
@@ -8,8 +10,6 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -63,166 +63,6 @@ QByteArray plainDeflated(const QByteArray &bytes)
     return out;
 }
 
-inline uchar paeth(int left, int up, int upLeft)
-{
-    const int estimate = left + up - upLeft;
-    const int toLeft = std::abs(estimate - left);
-    const int toUp = std::abs(estimate - up);
-    const int toUpLeft = std::abs(estimate - upLeft);
-    if (toLeft <= toUp && toLeft <= toUpLeft)
-        return uchar(left);
-    return uchar(toUp <= toUpLeft ? up : upLeft);
-}
-
-// What coding each byte value costs, in bits, estimated from how often the rows so far produced
-// it: the Huffman code that deflate builds for a block gives frequent values short codes.
-class ByteCosts
-{
-public:
-    ByteCosts()
-    {
-        // Before any row: small differences, as predicted pictures give, are the likely ones.
-        for (int value = 0; value < 256; ++value) {
-            const int difference = int(static_cast<signed char>(value));
-            counts[value] = 64.0 / (1 + difference * difference);
-            total += counts[value];
-        }
-        update();
-    }
-
-    // In 256ths of a bit, so that a row's cost is a sum of whole numbers.
-    int operator[](uchar value) const
-    {
-        return bits[value];
-    }
-
-    void count(const uchar *bytes, int size)
-    {
-        // Whole numbers in four tallies taken in turn: a run of one value would otherwise wait
-        // on its own previous sum at every byte.
-        int i = 0;
-        for (; i + 4 <= size; i += 4) {
-            ++pending[0][bytes[i]];
-            ++pending[1][bytes[i + 1]];
-            ++pending[2][bytes[i + 2]];
-            ++pending[3][bytes[i + 3]];
-        }
-        for (; i < size; ++i)
-            ++pending[0][bytes[i]];
-        total += size;
-        // The logarithms cost more than the rows they price; every few rows is close enough.
-        if (++rowsCounted % 16 == 0)
-            update();
-    }
-
-private:
-    void update()
-    {
-        for (int value = 0; value < 256; ++value) {
-            counts[value] += double(pending[0][value]) + pending[1][value] + pending[2][value]
-                + pending[3][value];
-            pending[0][value] = pending[1][value] = pending[2][value] = pending[3][value] = 0;
-            bits[value] = int(std::lround(256 * std::log2(total / counts[value])));
-        }
-    }
-
-    quint32 pending[4][256] = {};
-    double counts[256];
-    int bits[256];
-    double total = 0;
-    int rowsCounted = 0;
-};
-
-// The row through one PNG predictor: one simple pass a type, with no branch taken per byte, so
-// that the compiler turns each into vector code (a byte at a time, Paeth's comparisons on noisy
-// rows mispredict half the time). The first `step` bytes have no left neighbour.
-void subFiltered(const uchar *row, uchar *out, int size, int step)
-{
-    for (int i = 0; i < step; ++i)
-        out[i] = row[i];
-    for (int i = step; i < size; ++i)
-        out[i] = uchar(row[i] - row[i - step]);
-}
-
-void upFiltered(const uchar *row, const uchar *up, uchar *out, int size)
-{
-    for (int i = 0; i < size; ++i)
-        out[i] = uchar(row[i] - up[i]);
-}
-
-void averageFiltered(const uchar *row, const uchar *up, uchar *out, int size, int step)
-{
-    for (int i = 0; i < step; ++i)
-        out[i] = uchar(row[i] - (up[i] >> 1));
-    for (int i = step; i < size; ++i)
-        out[i] = uchar(row[i] - ((row[i - step] + up[i]) >> 1));
-}
-
-void paethFiltered(const uchar *row, const uchar *up, uchar *out, int size, int step)
-{
-    for (int i = 0; i < step; ++i)
-        out[i] = uchar(row[i] - paeth(0, up[i], 0));
-    for (int i = step; i < size; ++i) {
-        // As paeth(), with the distances written out: the estimate less each neighbour.
-        const int left = row[i - step];
-        const int upper = up[i];
-        const int upLeft = up[i - step];
-        const int toLeft = std::abs(upper - upLeft);
-        const int toUp = std::abs(left - upLeft);
-        const int toUpLeft = std::abs(left + upper - 2 * upLeft);
-        const int nearer = toUp <= toUpLeft ? upper : upLeft;
-        const int predicted = toLeft <= toUp && toLeft <= toUpLeft ? left : nearer;
-        out[i] = uchar(row[i] - predicted);
-    }
-}
-
-// Rows of `rowBytes` bytes, each preceded by the PNG filter type whose bytes cost the fewest bits
-// by the byte values the rows before it produced. Measured on photos and scans, this gives
-// streams about 1 % smaller than the usual heuristic (least sum of the bytes taken as signed),
-// which prices a difference by its size and not by how often the page has it. `step` is the
-// distance in bytes to the pixel on the left (1 below 8 bits per pixel).
-QByteArray pngFiltered(const uchar *rows, qsizetype stride, int height, int rowBytes, int step)
-{
-    QByteArray out(qsizetype(height) * (rowBytes + 1), Qt::Uninitialized);
-    // The rows through predictors 1 to 4; predictor 0 is the row itself.
-    QByteArray candidates(qsizetype(4) * rowBytes, Qt::Uninitialized);
-    const QByteArray zeros(rowBytes, '\0');
-    ByteCosts costs;
-    step = qMin(step, rowBytes);
-    for (int y = 0; y < height; ++y) {
-        const uchar *row = rows + y * stride;
-        const uchar *up
-            = y > 0 ? rows + (y - 1) * stride : reinterpret_cast<const uchar *>(zeros.constData());
-        auto *candidate = reinterpret_cast<uchar *>(candidates.data());
-        subFiltered(row, candidate, rowBytes, step);
-        upFiltered(row, up, candidate + rowBytes, rowBytes);
-        averageFiltered(row, up, candidate + 2 * rowBytes, rowBytes, step);
-        paethFiltered(row, up, candidate + 3 * rowBytes, rowBytes, step);
-        const uchar *filtered[5] = { row, candidate, candidate + rowBytes, candidate + 2 * rowBytes,
-            candidate + 3 * rowBytes };
-        // The five sums in one pass: five lookups a byte that do not wait on each other, where
-        // one sum at a time waited on its own previous total (a fifth of the encoding's time).
-        long cost[5] = {};
-        for (int i = 0; i < rowBytes; ++i) {
-            cost[0] += costs[filtered[0][i]];
-            cost[1] += costs[filtered[1][i]];
-            cost[2] += costs[filtered[2][i]];
-            cost[3] += costs[filtered[3][i]];
-            cost[4] += costs[filtered[4][i]];
-        }
-        int best = 0;
-        for (int type = 1; type < 5; ++type) {
-            if (cost[type] < cost[best])
-                best = type;
-        }
-        costs.count(filtered[best], rowBytes);
-        char *target = out.data() + qsizetype(y) * (rowBytes + 1);
-        target[0] = char(best);
-        memcpy(target + 1, filtered[best], size_t(rowBytes));
-    }
-    return out;
-}
-
 int componentsOf(const QImage &pixels)
 {
     return pixels.format() == QImage::Format_RGB888 ? 3 : 1;
@@ -243,28 +83,80 @@ bool mostlyRepeats(const QImage &pixels, int step)
     return repeats * 5 > qint64(pixels.height()) * (rowBytes - step) * 3;
 }
 
+// Rows as they are, without the padding that QImage keeps at the end of each.
+QByteArray plainRows(const QImage &pixels, int first, int count, int rowBytes)
+{
+    QByteArray rows(qsizetype(rowBytes) * count, Qt::Uninitialized);
+    for (int y = 0; y < count; ++y)
+        memcpy(rows.data() + qsizetype(y) * rowBytes, pixels.constScanLine(first + y),
+            size_t(rowBytes));
+    return rows;
+}
+
+// Which coding a clean drawing takes is judged on a sample, every 8th band of 16 rows coded both
+// ways, where coding the whole page both ways cost about three times one coding. Measured on
+// Debian's wallpapers at 768 x 935 and 1986 x 2648, the unfiltered sample against the filtered
+// one came out up to 10 % worse than the whole page's (25 % on a few small pages), as its bands
+// start without the rows before them to match, and at most 5 % better; a page whose sample is
+// not clearly one way or the other is coded both ways and the smaller kept.
+constexpr int sampleRows = 16;
+constexpr int sampleEvery = 8;
+constexpr double plainSurely = 0.98; // the unfiltered sample against the filtered one
+constexpr double filteredSurely = 1.06;
+
+enum class Coding { Filtered, Plain, Both };
+
+Coding sampledCoding(const QImage &pixels, int rowBytes, int step)
+{
+    const int bands = pixels.height() / sampleRows;
+    if (bands < sampleEvery)
+        return Coding::Both;
+    QByteArray filtered;
+    QByteArray plain;
+    for (int band = sampleEvery / 2; band < bands; band += sampleEvery) {
+        const int first = band * sampleRows;
+        // From the row above the band, which the band's first row is predicted from.
+        filtered += pngFiltered(
+            pixels.constScanLine(first - 1), pixels.bytesPerLine(), sampleRows + 1, rowBytes, step)
+                        .sliced(rowBytes + 1);
+        plain += plainRows(pixels, first, sampleRows, rowBytes);
+    }
+    const double filteredSize = double(deflated(filtered).size());
+    const double plainSize = double(plainDeflated(plain).size());
+    if (filteredSize <= 0 || plainSize <= 0)
+        return Coding::Both;
+    if (plainSize < filteredSize * plainSurely)
+        return Coding::Plain;
+    if (plainSize > filteredSize * filteredSurely)
+        return Coding::Filtered;
+    return Coding::Both;
+}
+
 EncodedPage lossless(const QImage &pixels)
 {
     EncodedPage page;
     page.components = componentsOf(pixels);
     const int rowBytes = pixels.width() * page.components;
+    // On clean drawings the filters turn long repeated strings of pixels into short varied ones,
+    // and the pixels as they are, searched for repeats (plainDeflated()), measured 0.86 of the
+    // filtered runs; a drawing with grain or shading can still go the other way.
+    const Coding coding = mostlyRepeats(pixels, page.components)
+        ? sampledCoding(pixels, rowBytes, page.components)
+        : Coding::Filtered;
+    if (coding == Coding::Plain) {
+        page.data = plainDeflated(plainRows(pixels, 0, pixels.height(), rowBytes));
+        if (!page.data.isEmpty())
+            return page;
+    }
     page.data = deflated(pngFiltered(
         pixels.constBits(), pixels.bytesPerLine(), pixels.height(), rowBytes, page.components));
     page.pngPredictor = true;
-    // On clean drawings the filters turn long repeated strings of pixels into short varied ones,
-    // and the pixels as they are, searched for repeats (plainDeflated()), measured 0.86 of the
-    // filtered runs. Both are coded and the smaller kept, since a drawing with grain or shading
-    // can still go the other way; the second coding costs about twice the first.
-    if (!page.data.isEmpty() && mostlyRepeats(pixels, page.components)) {
-        QByteArray rows(qsizetype(rowBytes) * pixels.height(), Qt::Uninitialized);
-        for (int y = 0; y < pixels.height(); ++y)
-            memcpy(
-                rows.data() + qsizetype(y) * rowBytes, pixels.constScanLine(y), size_t(rowBytes));
-        const QByteArray plain = plainDeflated(rows);
-        if (!plain.isEmpty() && plain.size() < page.data.size()) {
-            page.data = plain;
-            page.pngPredictor = false;
-        }
+    if (page.data.isEmpty() || coding != Coding::Both)
+        return page;
+    const QByteArray plain = plainDeflated(plainRows(pixels, 0, pixels.height(), rowBytes));
+    if (!plain.isEmpty() && plain.size() < page.data.size()) {
+        page.data = plain;
+        page.pngPredictor = false;
     }
     return page;
 }

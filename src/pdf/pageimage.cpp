@@ -2,6 +2,7 @@
 #include "pageimage.h"
 
 #include "pdf/picturepages.h"
+#include "pdf/pngrows.h"
 
 #include <zlib.h>
 
@@ -20,17 +21,6 @@ QByteArray inflated(const QByteArray &data, qsizetype expectedSize)
         || qsizetype(size) != expectedSize)
         return QByteArray();
     return out;
-}
-
-inline uchar paethPredictor(int left, int up, int upLeft)
-{
-    const int estimate = left + up - upLeft;
-    const int toLeft = std::abs(estimate - left);
-    const int toUp = std::abs(estimate - up);
-    const int toUpLeft = std::abs(estimate - upLeft);
-    if (toLeft <= toUp && toLeft <= toUpLeft)
-        return uchar(left);
-    return uchar(toUp <= toUpLeft ? up : upLeft);
 }
 
 // Undoes the PNG predictors in place: `rows` holds each row's filter type and its bytes; the

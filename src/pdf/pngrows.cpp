@@ -7,17 +7,6 @@
 
 namespace {
 
-inline uchar paeth(int left, int up, int upLeft)
-{
-    const int estimate = left + up - upLeft;
-    const int toLeft = std::abs(estimate - left);
-    const int toUp = std::abs(estimate - up);
-    const int toUpLeft = std::abs(estimate - upLeft);
-    if (toLeft <= toUp && toLeft <= toUpLeft)
-        return uchar(left);
-    return uchar(toUp <= toUpLeft ? up : upLeft);
-}
-
 // What coding each byte value costs, in bits, estimated from how often the rows so far produced
 // it: the Huffman code that deflate builds for a block gives frequent values short codes.
 class ByteCosts
@@ -105,9 +94,9 @@ void averageFiltered(const uchar *row, const uchar *up, uchar *out, int size, in
 void paethFiltered(const uchar *row, const uchar *up, uchar *out, int size, int step)
 {
     for (int i = 0; i < step; ++i)
-        out[i] = uchar(row[i] - paeth(0, up[i], 0));
+        out[i] = uchar(row[i] - paethPredictor(0, up[i], 0));
     for (int i = step; i < size; ++i) {
-        // As paeth(), with the distances written out: the estimate less each neighbour.
+        // As paethPredictor(), with the distances written out: the estimate less each neighbour.
         const int left = row[i - step];
         const int upper = up[i];
         const int upLeft = up[i - step];

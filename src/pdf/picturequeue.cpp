@@ -40,11 +40,6 @@ PdfWriter::PictureQueue::~PictureQueue()
     pool.waitForDone();
 }
 
-qsizetype PdfWriter::PictureQueue::size() const
-{
-    return pictures.size();
-}
-
 void PdfWriter::PictureQueue::skipBook(qsizetype book)
 {
     skipped[book] = true;

@@ -32,7 +32,6 @@ public:
     // Workers still running finish their picture without starting another.
     ~PictureQueue();
 
-    qsizetype size() const;
     // Pictures of a book that cannot be written are not prepared.
     void skipBook(qsizetype book);
     void prepareMore();

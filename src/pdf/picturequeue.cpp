@@ -54,7 +54,6 @@ void PdfWriter::PictureQueue::prepareMore()
         && (inFlight.empty() || pagesInFlight < pagesPerPlace * alwaysInFlight)) {
         const Picture picture = pictures.at(next++);
         const PageRun run = runs.at(picture.book).at(picture.index);
-        inFlightPages.push_back(run.pages);
         pagesInFlight += run.pages;
         if (skipped.at(picture.book)) {
             inFlight.push_back(QtFuture::makeReadyFuture(QList<PicturePages>(run.count)));
@@ -77,10 +76,10 @@ void PdfWriter::PictureQueue::prepareMore()
 
 QList<PicturePages> PdfWriter::PictureQueue::take()
 {
+    const Picture front = pictures.at(next - qsizetype(inFlight.size()));
+    pagesInFlight -= runs.at(front.book).at(front.index).pages;
     const QList<PicturePages> run = inFlight.front().result();
     inFlight.pop_front();
-    pagesInFlight -= inFlightPages.front();
-    inFlightPages.pop_front();
     ++runsTaken;
     for (const PicturePages &picture : run) {
         for (const EncodedPage &page : picture.pages)

@@ -67,9 +67,9 @@ private:
     qint64 bytesTaken = 0;
     qint64 bytesPerRun = 1;
     qsizetype next = 0;
+    // The runs in flight are the last of those handed out: pictures[next - inFlight.size()] on.
     std::deque<QFuture<QList<PicturePages>>> inFlight;
-    // The pages each run in flight was counted with, and their sum.
-    std::deque<int> inFlightPages;
+    // The pages the runs in flight were counted with.
     qsizetype pagesInFlight = 0;
     QThreadPool pool;
 };

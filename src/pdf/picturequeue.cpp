@@ -47,11 +47,7 @@ void PdfWriter::PictureQueue::skipBook(qsizetype book)
 
 void PdfWriter::PictureQueue::prepareMore()
 {
-    // A strip run holds many pages: runs are handed out while the pages in hand stay within
-    // a few for each place, so that encoded strips do not pile up behind a slow run.
-    constexpr qsizetype pagesPerPlace = 8;
-    while (next < pictures.size() && mayTakeAnother()
-        && (inFlight.empty() || pagesInFlight < pagesPerPlace * alwaysInFlight)) {
+    while (next < pictures.size() && mayTakeAnother()) {
         const Picture picture = pictures.at(next++);
         const PageRun run = runs.at(picture.book).at(picture.index);
         pagesInFlight += run.pages;
@@ -94,6 +90,13 @@ QList<PicturePages> PdfWriter::PictureQueue::take()
 bool PdfWriter::PictureQueue::mayTakeAnother() const
 {
     const auto inHand = qsizetype(inFlight.size());
+    if (inHand == 0)
+        return true;
+    // A strip run holds many pages: runs are handed out while the pages in hand stay within
+    // a few for each place, so that encoded strips do not pile up behind a slow run.
+    constexpr qsizetype pagesPerPlace = 8;
+    if (pagesInFlight >= pagesPerPlace * alwaysInFlight)
+        return false;
     if (inHand < alwaysInFlight)
         return true;
     return inHand < maxInFlight && (inHand + 1) * bytesPerRun <= mostBytesWaiting;

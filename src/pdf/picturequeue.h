@@ -43,6 +43,8 @@ private:
     // Encoded pages waiting for the writer, beyond the two per worker always in hand.
     static constexpr qint64 mostBytesWaiting = qint64(64) << 20;
 
+    // Whether another run may be handed out: always one; then while the pages in hand stay within
+    // a few per place, two per worker, and up to 32 while their bytes stay within the bound.
     bool mayTakeAnother() const;
 
     struct Picture

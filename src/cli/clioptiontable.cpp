@@ -4,7 +4,6 @@
 #include "cli/clioptions.h"
 #include "pictures/nameorder.h"
 
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -243,8 +242,7 @@ QList<CliOption> makeTable()
         [](CliOptions &options, const QString &value, QString *error) {
             bool ok = false;
             const double gamma = value.toDouble(&ok);
-            // "nan" reads as a number, and fails both comparisons.
-            if (!ok || !std::isfinite(gamma) || gamma < minimumGamma || gamma > maximumGamma) {
+            if (!ok || !isGammaInRange(gamma)) {
                 *error = QStringLiteral("--gamma needs a number from 0.5 to 2.0, not \"%1\".")
                              .arg(value);
                 return false;

@@ -45,13 +45,15 @@ CliOption valueOption(CliSection section, const char *name, const char *valueNam
 // A value that is one of a few words; the parser refuses any other before `set` sees it.
 CliOption wordOption(CliSection section, const char *name, const QStringList &words,
     const char *settingsKey, const char *help,
-    std::function<bool(CliOptions &, const QString &)> set,
+    std::function<void(CliOptions &, const QString &)> set,
     std::function<QString(const CliOptions &)> valueOf)
 {
     CliOption option = valueOption(
         section, name, "", settingsKey, help,
-        [set = std::move(set)](
-            CliOptions &options, const QString &word, QString *) { return set(options, word); },
+        [set = std::move(set)](CliOptions &options, const QString &word, QString *) {
+            set(options, word);
+            return true;
+        },
         std::move(valueOf));
     option.words = words;
     option.valueName = words.join(QLatin1Char('|'));
@@ -207,7 +209,6 @@ QList<CliOption> makeTable()
             options.landscapeRule = word == QLatin1String("left") ? RotateLeft
                 : word == QLatin1String("right")                  ? RotateRight
                                                                   : NoRotation;
-            return true;
         },
         [](const CliOptions &options) {
             return options.landscapeRule == RotateLeft ? QStringLiteral("left")
@@ -222,7 +223,6 @@ QList<CliOption> makeTable()
         "keeps it whole (default: the settings' SplitSpreads, which follows --right-to-left).",
         [](CliOptions &options, const QString &word) {
             options.pageOptions.treatments.splitSpreads = spreadSplitFromText(word);
-            return true;
         },
         [](const CliOptions &options) {
             return spreadSplitToText(options.pageOptions.treatments.splitSpreads);
@@ -277,7 +277,6 @@ QList<CliOption> makeTable()
         "are mostly dark; default: the settings' PageBorder).",
         [](CliOptions &options, const QString &word) {
             options.pageOptions.treatments.border = pageBorderFromText(word);
-            return true;
         },
         [](const CliOptions &options) {
             return pageBorderToText(options.pageOptions.treatments.border);
@@ -297,7 +296,6 @@ QList<CliOption> makeTable()
         "screens, smaller) or jpeg (smallest for photos; default: the settings' PageEncoding).",
         [](CliOptions &options, const QString &word) {
             options.pageOptions.encoding = pageEncodingFromText(word);
-            return true;
         },
         [](const CliOptions &options) { return pageEncodingToText(options.pageOptions.encoding); });
     encoding.wordsInAnyCase = true;
@@ -324,7 +322,6 @@ QList<CliOption> makeTable()
         "PageOrder).",
         [](CliOptions &options, const QString &word) {
             options.order = pageOrderFromText(word).value_or(PageOrder::Name);
-            return true;
         },
         [](const CliOptions &options) { return pageOrderToText(options.order); });
     table << switchOption(

@@ -212,6 +212,10 @@ private:
     qint64 limitFitting(int pages);
     // The window's settings file: the small display, the sandbox to start in, and `key`.
     QString writeWindowSettings(const QString &key, const QVariant &value);
+    // The window of `configPath` with a row for each of `colours`: a 40 x 40 picture of that
+    // colour, "0.png" on, in the sandbox.
+    std::unique_ptr<MainWindow> windowWithPictures(
+        const QString &configPath, const QList<QColor> &colours);
 
     std::unique_ptr<QTemporaryDir> sandbox;
 };
@@ -761,6 +765,20 @@ QString TestSeries::writeWindowSettings(const QString &key, const QVariant &valu
     return configPath;
 }
 
+std::unique_ptr<MainWindow> TestSeries::windowWithPictures(
+    const QString &configPath, const QList<QColor> &colours)
+{
+    auto window = std::make_unique<MainWindow>(configPath);
+    auto *tree = window->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    for (qsizetype i = 0; i < colours.size(); ++i) {
+        auto *row = new SortableItem(tree);
+        row->setText(ColPath,
+            TestUtils::writeImage(
+                sandbox->path(), QStringLiteral("%1.png").arg(i), QSize(40, 40), colours.at(i)));
+    }
+    return window;
+}
+
 void TestSeries::windowBookmarksFollowTheRows()
 {
     const QString configPath = writeWindowSettings(QStringLiteral("Author"), QStringLiteral("Ann"));
@@ -790,14 +808,8 @@ void TestSeries::windowWritesPartsUnderTheLimit()
 {
     // Smaller than any page: each page is a part of its own.
     const QString configPath = writeWindowSettings(QStringLiteral("MaxFileSize"), 100);
-    auto window = std::make_unique<MainWindow>(configPath);
-    auto *tree = window->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
-    for (int i = 0; i < 3; ++i) {
-        auto *row = new SortableItem(tree);
-        row->setText(ColPath,
-            TestUtils::writeImage(sandbox->path(), QStringLiteral("%1.png").arg(i), QSize(40, 40),
-                QColor(60 * i, 60 * i, 60 * i)));
-    }
+    auto window = windowWithPictures(
+        configPath, { QColor(0, 0, 0), QColor(60, 60, 60), QColor(120, 120, 120) });
     const QString target = sandbox->filePath(QStringLiteral("book.pdf"));
     TestUtils::onNextModal([&](QWidget *dialog) { TestUtils::acceptSaveDialog(dialog, target); });
     window->generate();
@@ -817,13 +829,7 @@ void TestSeries::windowKeepsWhatIsNoPdfUnderAPartsName()
     // The save dialog asked about book.pdf only: a letter under the second part's name stays,
     // and so does the older first part, since nothing is put in place.
     const QString configPath = writeWindowSettings(QStringLiteral("MaxFileSize"), 100);
-    auto window = std::make_unique<MainWindow>(configPath);
-    auto *tree = window->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
-    for (int i = 0; i < 3; ++i) {
-        auto *row = new SortableItem(tree);
-        row->setText(ColPath,
-            TestUtils::writeImage(sandbox->path(), QStringLiteral("%1.png").arg(i), QSize(40, 40)));
-    }
+    auto window = windowWithPictures(configPath, { Qt::gray, Qt::gray, Qt::gray });
     const QByteArray letter("Dear reader,");
     const QByteArray oldPart("%PDF-1.4 an older part");
     const QString second

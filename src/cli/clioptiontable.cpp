@@ -4,7 +4,6 @@
 #include "cli/clioptions.h"
 #include "pictures/nameorder.h"
 
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -46,13 +45,15 @@ CliOption valueOption(CliSection section, const char *name, const char *valueNam
 // A value that is one of a few words; the parser refuses any other before `set` sees it.
 CliOption wordOption(CliSection section, const char *name, const QStringList &words,
     const char *settingsKey, const char *help,
-    std::function<bool(CliOptions &, const QString &)> set,
+    std::function<void(CliOptions &, const QString &)> set,
     std::function<QString(const CliOptions &)> valueOf)
 {
     CliOption option = valueOption(
         section, name, "", settingsKey, help,
-        [set = std::move(set)](
-            CliOptions &options, const QString &word, QString *) { return set(options, word); },
+        [set = std::move(set)](CliOptions &options, const QString &word, QString *) {
+            set(options, word);
+            return true;
+        },
         std::move(valueOf));
     option.words = words;
     option.valueName = words.join(QLatin1Char('|'));
@@ -208,7 +209,6 @@ QList<CliOption> makeTable()
             options.landscapeRule = word == QLatin1String("left") ? RotateLeft
                 : word == QLatin1String("right")                  ? RotateRight
                                                                   : NoRotation;
-            return true;
         },
         [](const CliOptions &options) {
             return options.landscapeRule == RotateLeft ? QStringLiteral("left")
@@ -223,7 +223,6 @@ QList<CliOption> makeTable()
         "keeps it whole (default: the settings' SplitSpreads, which follows --right-to-left).",
         [](CliOptions &options, const QString &word) {
             options.pageOptions.treatments.splitSpreads = spreadSplitFromText(word);
-            return true;
         },
         [](const CliOptions &options) {
             return spreadSplitToText(options.pageOptions.treatments.splitSpreads);
@@ -243,8 +242,7 @@ QList<CliOption> makeTable()
         [](CliOptions &options, const QString &value, QString *error) {
             bool ok = false;
             const double gamma = value.toDouble(&ok);
-            // "nan" reads as a number, and fails both comparisons.
-            if (!ok || !std::isfinite(gamma) || gamma < minimumGamma || gamma > maximumGamma) {
+            if (!ok || !isGammaInRange(gamma)) {
                 *error = QStringLiteral("--gamma needs a number from 0.5 to 2.0, not \"%1\".")
                              .arg(value);
                 return false;
@@ -279,7 +277,6 @@ QList<CliOption> makeTable()
         "are mostly dark; default: the settings' PageBorder).",
         [](CliOptions &options, const QString &word) {
             options.pageOptions.treatments.border = pageBorderFromText(word);
-            return true;
         },
         [](const CliOptions &options) {
             return pageBorderToText(options.pageOptions.treatments.border);
@@ -299,7 +296,6 @@ QList<CliOption> makeTable()
         "screens, smaller) or jpeg (smallest for photos; default: the settings' PageEncoding).",
         [](CliOptions &options, const QString &word) {
             options.pageOptions.encoding = pageEncodingFromText(word);
-            return true;
         },
         [](const CliOptions &options) { return pageEncodingToText(options.pageOptions.encoding); });
     encoding.wordsInAnyCase = true;
@@ -326,7 +322,6 @@ QList<CliOption> makeTable()
         "PageOrder).",
         [](CliOptions &options, const QString &word) {
             options.order = pageOrderFromText(word).value_or(PageOrder::Name);
-            return true;
         },
         [](const CliOptions &options) { return pageOrderToText(options.order); });
     table << switchOption(

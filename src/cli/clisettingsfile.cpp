@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -27,7 +26,7 @@ QString numberKeyMeaning(const QString &key)
 // Why a settings file that is there is not read: "is not a regular file".
 QString refusalOf(const QString &path)
 {
-    if (QFileInfo(path).isFile())
+    if (isOversizedStateFile(path))
         return QStringLiteral("is larger than %1 MiB").arg(maxStateFileBytes / (1024 * 1024));
     return QStringLiteral("is not a regular file");
 }

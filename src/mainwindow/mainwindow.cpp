@@ -16,7 +16,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -115,7 +114,7 @@ QString MainWindow::settingsFileNotice() const
     QStringList parts;
     for (const QString &path : settingsFiles.refused) {
         const QString shown = QDir::toNativeSeparators(path);
-        parts << (QFileInfo(path).isFile()
+        parts << (isOversizedStateFile(path)
                 ? tr("The settings file \"%1\" is larger than %2 MiB and is left alone.")
                       .arg(shown)
                       .arg(maxStateFileBytes / (1024 * 1024))

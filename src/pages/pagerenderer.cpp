@@ -158,7 +158,8 @@ QList<PageRun> pageRuns(
         const PageSource &source = sources.at(index);
         const QSize size = source.size.isValid() ? source.size : imageSize(source.path);
         if (!isLongStrip(size, source.turn, display)) {
-            runs.append({ index, 1, pagesOf(source, treatments), false });
+            // Counted from the size just read: pagesOf() would read the header again.
+            runs.append({ index, 1, pagesOfPicture(size, source.turn, treatments), false });
             continue;
         }
         const int pageWidth = stripPageWidth(size.width(), display, treatments.enlarge);

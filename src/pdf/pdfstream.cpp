@@ -127,11 +127,6 @@ PdfStream::PageLayout PdfStream::layOut(const EncodedPage &page, int firstObject
     return layout;
 }
 
-qint64 PdfStream::bytesWritten() const
-{
-    return written;
-}
-
 int PdfStream::objectCount(const EncodedPage &page)
 {
     return page.isBlank() ? 1 : 3;

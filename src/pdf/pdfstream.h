@@ -73,7 +73,6 @@ public:
     bool finish(const DocumentInfo &info, const QByteArray &extraCatalogEntries = QByteArray(),
         const QList<OutlineEntry> &outline = {});
 
-    qint64 bytesWritten() const;
     // The number the next object written gets.
     int nextObject() const;
     // The objects a page takes: the page, and for a picture its image and content stream.

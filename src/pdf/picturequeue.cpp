@@ -40,11 +40,6 @@ PdfWriter::PictureQueue::~PictureQueue()
     pool.waitForDone();
 }
 
-qsizetype PdfWriter::PictureQueue::size() const
-{
-    return pictures.size();
-}
-
 void PdfWriter::PictureQueue::skipBook(qsizetype book)
 {
     skipped[book] = true;
@@ -52,14 +47,9 @@ void PdfWriter::PictureQueue::skipBook(qsizetype book)
 
 void PdfWriter::PictureQueue::prepareMore()
 {
-    // A strip run holds many pages: runs are handed out while the pages in hand stay within
-    // a few for each place, so that encoded strips do not pile up behind a slow run.
-    constexpr qsizetype pagesPerPlace = 8;
-    while (next < pictures.size() && mayTakeAnother()
-        && (inFlight.empty() || pagesInFlight < pagesPerPlace * alwaysInFlight)) {
+    while (next < pictures.size() && mayTakeAnother()) {
         const Picture picture = pictures.at(next++);
         const PageRun run = runs.at(picture.book).at(picture.index);
-        inFlightPages.push_back(run.pages);
         pagesInFlight += run.pages;
         if (skipped.at(picture.book)) {
             inFlight.push_back(QtFuture::makeReadyFuture(QList<PicturePages>(run.count)));
@@ -82,10 +72,10 @@ void PdfWriter::PictureQueue::prepareMore()
 
 QList<PicturePages> PdfWriter::PictureQueue::take()
 {
+    const Picture front = pictures.at(next - qsizetype(inFlight.size()));
+    pagesInFlight -= runs.at(front.book).at(front.index).pages;
     const QList<PicturePages> run = inFlight.front().result();
     inFlight.pop_front();
-    pagesInFlight -= inFlightPages.front();
-    inFlightPages.pop_front();
     ++runsTaken;
     for (const PicturePages &picture : run) {
         for (const EncodedPage &page : picture.pages)
@@ -100,6 +90,13 @@ QList<PicturePages> PdfWriter::PictureQueue::take()
 bool PdfWriter::PictureQueue::mayTakeAnother() const
 {
     const auto inHand = qsizetype(inFlight.size());
+    if (inHand == 0)
+        return true;
+    // A strip run holds many pages: runs are handed out while the pages in hand stay within
+    // a few for each place, so that encoded strips do not pile up behind a slow run.
+    constexpr qsizetype pagesPerPlace = 8;
+    if (pagesInFlight >= pagesPerPlace * alwaysInFlight)
+        return false;
     if (inHand < alwaysInFlight)
         return true;
     return inHand < maxInFlight && (inHand + 1) * bytesPerRun <= mostBytesWaiting;

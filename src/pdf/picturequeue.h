@@ -32,7 +32,6 @@ public:
     // Workers still running finish their picture without starting another.
     ~PictureQueue();
 
-    qsizetype size() const;
     // Pictures of a book that cannot be written are not prepared.
     void skipBook(qsizetype book);
     void prepareMore();
@@ -44,6 +43,8 @@ private:
     // Encoded pages waiting for the writer, beyond the two per worker always in hand.
     static constexpr qint64 mostBytesWaiting = qint64(64) << 20;
 
+    // Whether another run may be handed out: always one; then while the pages in hand stay within
+    // a few per place, two per worker, and up to 32 while their bytes stay within the bound.
     bool mayTakeAnother() const;
 
     struct Picture
@@ -68,9 +69,9 @@ private:
     qint64 bytesTaken = 0;
     qint64 bytesPerRun = 1;
     qsizetype next = 0;
+    // The runs in flight are the last of those handed out: pictures[next - inFlight.size()] on.
     std::deque<QFuture<QList<PicturePages>>> inFlight;
-    // The pages each run in flight was counted with, and their sum.
-    std::deque<int> inFlightPages;
+    // The pages the runs in flight were counted with.
     qsizetype pagesInFlight = 0;
     QThreadPool pool;
 };

@@ -199,8 +199,7 @@ ArchiveListing listArchive(const QString &archivePath, const std::function<bool(
     if (!handle)
         return refuse(ArchiveProblem::Damaged);
 
-    QHash<QByteArray, int> seen;
-    qint64 nameBytes = 0;
+    EntryNames names;
     archive_entry *entry = nullptr;
     for (int entries = 0;; ++entries) {
         if (keepGoing && !keepGoing())
@@ -225,14 +224,10 @@ ArchiveListing listArchive(const QString &archivePath, const std::function<bool(
             = !name.isEmpty() && (isPictureName(fileName) || isArchiveFileName(fileName));
         ArchiveProblem problem = ArchiveProblem::None;
         int occurrence = 0;
-        // Names refused for their length count too: reading each costs its length.
-        nameBytes += name.size();
-        if (nameBytes > maxNameBytesPerArchive)
+        if (!names.count(name, &occurrence))
             return refuse(ArchiveProblem::NamesTooLong);
-        if (name.size() > maxNameBytes)
+        if (occurrence < 0)
             problem = ArchiveProblem::NameTooLong;
-        else
-            occurrence = seen[name]++;
         if (!picture && problem == ArchiveProblem::None) {
             // Passed over silently, but never decompressed past the limits.
             if (cheap)
@@ -321,6 +316,16 @@ QByteArray readNamedArchiveEntry(
     return QByteArray();
 }
 
+bool EntryNames::count(const QByteArray &name, int *occurrence)
+{
+    // Names refused for their length count too: reading each costs its length.
+    bytes += name.size();
+    if (bytes > maxNameBytesPerArchive)
+        return false;
+    *occurrence = name.size() <= maxNameBytes ? seen[name]++ : -1;
+    return true;
+}
+
 ArchiveCursor::ArchiveCursor(const QString &archivePath) :
     handle(openArchive(archivePath).release())
 { }
@@ -355,10 +360,9 @@ QByteArray ArchiveCursor::readForward(
         const bool cheap = skippingIsCheap(handle);
         EntryReader reader(handle);
         const QByteArray name = entryName(entry);
-        nameBytes += name.size();
-        if (nameBytes > maxNameBytesPerArchive)
+        int found = 0;
+        if (!names.count(name, &found))
             return fail(ArchiveProblem::NamesTooLong);
-        const int found = name.size() <= maxNameBytes ? seen[name]++ : -1;
         const bool wanted = found == occurrence && name == member;
         // Where passing an entry costs its decompression, it is read here, held to the limits.
         const auto passOver = [&]() {

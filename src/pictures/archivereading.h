@@ -106,6 +106,21 @@ QByteArray readNamedArchiveEntry(
 
 struct archive;
 
+// The names of an archive's entries, counted in the order they are stored: the bytes they take
+// together, and how many entries of each name came before (ArchiveMember::occurrence). The
+// listing and the reads count them alike, so that a reference finds the entry it was made of.
+class EntryNames
+{
+public:
+    // Counts `name` and gives its occurrence, -1 for a name longer than maxNameBytes (which is
+    // not kept); false once the names together take more than maxNameBytesPerArchive.
+    bool count(const QByteArray &name, int *occurrence);
+
+private:
+    QHash<QByteArray, int> seen;
+    qint64 bytes = 0;
+};
+
 // An archive open for reading its entries in the order they are stored.
 class ArchiveCursor
 {
@@ -138,9 +153,7 @@ private:
     archive *handle = nullptr;
     int entries = 0;
     int last = 0;
-    // How often each name has been seen, and the bytes those names take.
-    QHash<QByteArray, int> seen;
-    qint64 nameBytes = 0;
+    EntryNames names;
 };
 
 // Names of archive files: `*.cbz *.cbr *.cb7 *.cbt`, the comic book archives a folder search

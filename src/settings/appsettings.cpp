@@ -72,6 +72,12 @@ QList<NotANumber> valuesThatAreNoNumbers(const QSettings &ini)
 
 } // namespace
 
+bool isGammaInRange(double gamma)
+{
+    // Written so that "nan", which fails every comparison, is out of range too.
+    return gamma >= minimumGamma && gamma <= maximumGamma;
+}
+
 DisplayGeometry displayGeometry(const AppSettings &settings)
 {
     DisplayGeometry display;
@@ -150,7 +156,7 @@ AppSettings loadSettings(const QString &iniPath, QList<NotANumber> *notNumbers)
     // Outside its range (or no number at all, "nan" included) the gamma is the default: the
     // window has no word for the page otherwise made black.
     pages.gamma = ini.value(QStringLiteral("Gamma"), 1.0).toDouble();
-    if (!(pages.gamma >= minimumGamma && pages.gamma <= maximumGamma))
+    if (!isGammaInRange(pages.gamma))
         pages.gamma = PageTreatments().gamma;
     pages.colour = ini.value(QStringLiteral("Colour"), false).toBool();
     pages.rightToLeft = ini.value(QStringLiteral("RightToLeft"), false).toBool();

@@ -69,6 +69,9 @@ struct NotANumber
     QString text;
 };
 
+// Whether a gamma is one pages are made with: from minimumGamma to maximumGamma ("nan" is not).
+bool isGammaInRange(double gamma);
+
 // Reads the record from an INI file; missing keys take the defaults, a missing or unreadable
 // file gives the defaults, and so does a path that is not a regular file (never opened).
 // Values are converted leniently: a number key holding no number loads as 0, and is also listed

@@ -48,6 +48,12 @@ SettingsFileKind settingsFileKind(const QString &path)
     return info.exists() || info.isSymLink() ? SettingsFileKind::Other : SettingsFileKind::Missing;
 }
 
+bool isOversizedStateFile(const QString &path)
+{
+    // Of the paths refused, only an oversized one is a regular file.
+    return QFileInfo(path).isFile();
+}
+
 SettingsFileState settingsFileState(const QString &path)
 {
     SettingsFileState state { path, settingsFileKind(path), false };

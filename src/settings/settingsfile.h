@@ -29,6 +29,9 @@ constexpr qint64 maxStateFileBytes = 64 * 1024 * 1024;
 // link to a device or a folder would replace what it points to.
 enum class SettingsFileKind { Missing, Regular, Other };
 SettingsFileKind settingsFileKind(const QString &path);
+// Whether a path of kind Other is refused for its size alone: a regular file larger than
+// maxStateFileBytes, rather than no regular file at all.
+bool isOversizedStateFile(const QString &path);
 
 // One candidate settings file as found on disk.
 struct SettingsFileState

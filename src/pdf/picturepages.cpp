@@ -89,6 +89,8 @@ EncodedPage untouchedJpeg(const PageSource &source, const QSize &display)
         return EncodedPage();
     EncodedPage page;
     // Only the picture is read: what follows its end (a phone's video) is no part of the page.
+    // A file cut short has no length; it is decoded, so that its page shows white where nothing
+    // was read.
     QFile file(reader.fileName());
     const qint64 length = file.open(QIODevice::ReadOnly) ? jpegLength(&file) : 0;
     if (length <= 0 || !file.seek(0))
@@ -98,8 +100,7 @@ EncodedPage untouchedJpeg(const PageSource &source, const QSize &display)
     if (page.data.isEmpty())
         return EncodedPage();
     const JpegHeader header = readJpegHeader(page.data);
-    // A file cut short is decoded, so that its page shows white where nothing was read.
-    if (header.components != 1 || header.size != size || isCutShortJpeg(page.data))
+    if (header.components != 1 || header.size != size)
         return EncodedPage();
     page.filter = EncodedPage::Filter::Dct;
     page.pixels = size;

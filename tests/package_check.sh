@@ -59,7 +59,7 @@ if command -v appstreamcli >/dev/null; then
     appstreamcli validate --no-net "$work/root/usr/share/metainfo/com.orlventa.Paginor.metainfo.xml"
 fi
 if command -v lintian >/dev/null; then
-    # Errors fail the check; warnings are listed (and explained in the README).
+    # Errors fail the check; warnings are printed for whoever reads the log.
     lintian --fail-on error --display-level '>=warning' "$deb"
 fi
 echo "the package installs both programs with their files, and paginor-cli runs from it"

@@ -126,10 +126,12 @@ void TestPdfWriter::pagesInListOrder()
 {
     QFETCH(int, threads);
 
-    // More pages than are prepared at a time; on two workers they finish out of order.
+    // More pictures than are in hand at a time (up to 32); on two workers they finish out of
+    // order.
+    constexpr int count = 40;
     QList<PageSource> pages;
     QList<int> grays;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < count; ++i) {
         const int gray = 20 + (i * 7 % 12) * 18;
         grays << gray;
         const QSize size = i % 2 ? QSize(1800, 2400) : QSize(60, 80);
@@ -142,13 +144,13 @@ void TestPdfWriter::pagesInListOrder()
     QSignalSpy progress(&writer, &PdfWriter::pageWritten);
     QCOMPARE(writer.write(pages, pointGrid, sandbox->filePath(QStringLiteral("out.pdf"))),
         PdfWriter::Result::Written);
-    QCOMPARE(progress.count(), 12);
-    QCOMPARE(progress.last(), QVariantList({ 12, 12 }));
+    QCOMPARE(progress.count(), count);
+    QCOMPARE(progress.last(), QVariantList({ count, count }));
 
     auto pdf = TestUtils::openPdf(sandbox->filePath(QStringLiteral("out.pdf")));
     QVERIFY(pdf);
-    QCOMPARE(pdf->numPages(), 12);
-    for (int i = 0; i < 12; ++i) {
+    QCOMPARE(pdf->numPages(), count);
+    for (int i = 0; i < count; ++i) {
         const QImage page = TestUtils::renderPage(*pdf, i, 72);
         QVERIFY2(qAbs(TestUtils::meanGray(page, QRect(300, 400, 100, 100)) - grays.at(i)) < 3,
             qPrintable(QStringLiteral("page %1").arg(i + 1)));

@@ -199,21 +199,7 @@ QList<PdfWriter::BookReport> PdfWriter::writeBooks(
         return reports;
     }
 
-    // Every file a run writes has one owner: the book of that name rather than one whose name is
-    // a link to it, else the first. The others are not written, and no part replaces another
-    // book's file.
-    claimedFiles.clear();
-    for (const bool throughLinks : { false, true }) {
-        for (qsizetype book = 0; book < givenBooks.size(); ++book) {
-            const QString &name = givenBooks.at(book).target;
-            if (QFileInfo(name).isSymLink() != throughLinks)
-                continue;
-            QString ignored;
-            const QString target = writeTargetOf(name, &ignored);
-            if (!target.isEmpty() && !claimedFiles.contains(target))
-                claimedFiles.insert(target, book);
-        }
-    }
+    claimFiles(givenBooks);
 
     // Whether a picture makes two pages follows from its size: the total is known at the start,
     // but for the pages a long strip's cuts in gutters add.
@@ -223,16 +209,7 @@ QList<PdfWriter::BookReport> PdfWriter::writeBooks(
     QList<QList<PageRun>> runs;
     PageCount count { 0, 0 };
     for (PdfBook &book : books) {
-        bookOptions.append(options);
-        if (comicMetadata.enabled) {
-            const ComicInfo info = bookComicInfo(pathsOf(book.pages));
-            if (comicMetadata.title && !info.bookTitle().isEmpty())
-                book.title = info.bookTitle();
-            if (comicMetadata.author && !info.writer.isEmpty())
-                book.author = info.writer;
-            if (comicMetadata.direction && info.rightToLeft)
-                bookOptions.back() = readingRightToLeft(options);
-        }
+        bookOptions.append(withComicMetadata(book, options));
         const PageTreatments &treatments = bookOptions.constLast().treatments;
         book.pages = withSizesForCounting(book.pages, treatments);
         runs.append(pageRuns(book.pages, displaySize, treatments));
@@ -266,6 +243,36 @@ QList<PdfWriter::BookReport> PdfWriter::writeBooks(
     else if (cancelled)
         reportCancelledFrom(books.size());
     return reports;
+}
+
+void PdfWriter::claimFiles(const QList<PdfBook> &books)
+{
+    // The book of that name rather than one whose name is a link to it, else the first. The
+    // others are not written, and no part replaces another book's file.
+    claimedFiles.clear();
+    for (const bool throughLinks : { false, true }) {
+        for (qsizetype book = 0; book < books.size(); ++book) {
+            const QString &name = books.at(book).target;
+            if (QFileInfo(name).isSymLink() != throughLinks)
+                continue;
+            QString ignored;
+            const QString target = writeTargetOf(name, &ignored);
+            if (!target.isEmpty() && !claimedFiles.contains(target))
+                claimedFiles.insert(target, book);
+        }
+    }
+}
+
+PageOptions PdfWriter::withComicMetadata(PdfBook &book, const PageOptions &options) const
+{
+    if (!comicMetadata.enabled)
+        return options;
+    const ComicInfo info = bookComicInfo(pathsOf(book.pages));
+    if (comicMetadata.title && !info.bookTitle().isEmpty())
+        book.title = info.bookTitle();
+    if (comicMetadata.author && !info.writer.isEmpty())
+        book.author = info.writer;
+    return comicMetadata.direction && info.rightToLeft ? readingRightToLeft(options) : options;
 }
 
 bool PdfWriter::writeBook(const PdfBook &book, const QList<PageRun> &runs, qsizetype bookIndex,

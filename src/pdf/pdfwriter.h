@@ -132,6 +132,11 @@ private:
     };
 
     Result fail(const QString &message);
+    // Gives every file the run writes its one owner (claimedFiles).
+    void claimFiles(const QList<PdfBook> &books);
+    // The book's title, author and direction from its archive's ComicInfo.xml, as far as asked
+    // for: the options it is written with.
+    PageOptions withComicMetadata(PdfBook &book, const PageOptions &options) const;
     // Writes one book of a run; false when the run was cancelled during it.
     bool writeBook(const PdfBook &book, const QList<PageRun> &runs, qsizetype bookIndex,
         const DisplayGeometry &display, const PageOptions &options, PictureQueue &pictures,

@@ -151,6 +151,8 @@ void TestGrayScaling::sameAsQt_data()
         << QSize(4096, 2048) << QSize(512, 256) << noise << own;
     QTest::newRow("60x: 6000x4000 to 100x67")
         << QSize(6000, 4000) << QSize(100, 67) << noise << own;
+    QTest::newRow("200x across: 4000x300 to 20x299")
+        << QSize(4000, 300) << QSize(20, 299) << noise << own;
     QTest::newRow("white 3000x2000 to 7x5")
         << QSize(3000, 2000) << QSize(7, 5) << Pattern::White << own;
     QTest::newRow("white 1237x1753 to 511x733")

@@ -4,7 +4,12 @@
 #include <QColorSpace>
 
 #include <array>
+#include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The arithmetic follows Qt's smooth scale (qSmoothScaleImage in qtbase's qimagescale.cpp, Qt 6,
 // when it reduces both ways) step for step, on one channel: Qt computes each of R, G and B alike,
@@ -116,6 +121,156 @@ void reduceRow(const uchar *row, const Spans &across, quint32 *out)
     }
 }
 
+#if defined(__SSE2__)
+// Rows a band of source rows is reduced across at once, one in each byte of a vector.
+constexpr int bandRows = 16;
+
+// The 16 x 16 bytes of `block` (16 rows) turned so that each vector holds a column.
+void transposeBlock(__m128i block[16])
+{
+    __m128i pairs[16]; // rows 2i and 2i + 1; columns 8h to 8h + 7, as 16-bit elements
+    for (int i = 0; i < 8; ++i) {
+        pairs[2 * i] = _mm_unpacklo_epi8(block[2 * i], block[2 * i + 1]);
+        pairs[2 * i + 1] = _mm_unpackhi_epi8(block[2 * i], block[2 * i + 1]);
+    }
+    __m128i quads[16]; // [4j + q]: rows 4j to 4j + 3, columns 4q to 4q + 3
+    for (int j = 0; j < 4; ++j) {
+        for (int h = 0; h < 2; ++h) {
+            quads[4 * j + 2 * h] = _mm_unpacklo_epi16(pairs[4 * j + h], pairs[4 * j + 2 + h]);
+            quads[4 * j + 2 * h + 1] = _mm_unpackhi_epi16(pairs[4 * j + h], pairs[4 * j + 2 + h]);
+        }
+    }
+    __m128i eights[16]; // [8g + 2q + s]: rows 8g to 8g + 7, columns 4q + 2s and 4q + 2s + 1
+    for (int g = 0; g < 2; ++g) {
+        for (int q = 0; q < 4; ++q) {
+            eights[8 * g + 2 * q] = _mm_unpacklo_epi32(quads[8 * g + q], quads[8 * g + 4 + q]);
+            eights[8 * g + 2 * q + 1] = _mm_unpackhi_epi32(quads[8 * g + q], quads[8 * g + 4 + q]);
+        }
+    }
+    for (int k = 0; k < 8; ++k) {
+        block[2 * k] = _mm_unpacklo_epi64(eights[k], eights[8 + k]);
+        block[2 * k + 1] = _mm_unpackhi_epi64(eights[k], eights[8 + k]);
+    }
+}
+
+// Column x of the 16 rows as one vector each, for x below `width`.
+void bandColumns(const uchar *const rows[bandRows], int width, __m128i *columns)
+{
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        __m128i block[16];
+        for (int i = 0; i < 16; ++i)
+            block[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[i] + x));
+        transposeBlock(block);
+        for (int i = 0; i < 16; ++i)
+            _mm_store_si128(columns + x + i, block[i]);
+    }
+    for (; x < width; ++x) {
+        alignas(16) uchar column[bandRows];
+        for (int i = 0; i < bandRows; ++i)
+            column[i] = rows[i][x];
+        columns[x] = _mm_load_si128(reinterpret_cast<const __m128i *>(column));
+    }
+}
+
+// reduceRow() for 16 rows at once, the rows' pixels of column x in `columns[x]`: the same sums,
+// each of 16-bit products added in pairs (no pixel times weight, nor the sum of up to 128
+// pixels, needs more). `out[i]` is row i's result.
+void reduceBand(const __m128i *columns, const Spans &across, quint32 *const out[bandRows])
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i whole = _mm_set1_epi32(across.whole);
+    const int width = int(across.first.size());
+    for (int x = 0; x < width; ++x) {
+        const __m128i *column = columns + across.first[x];
+        const int count = across.wholeCount[x];
+        const __m128i first = column[0];
+        const __m128i last = column[count + 1];
+        const __m128i weights
+            = _mm_set1_epi32(across.firstWeight[x] | (across.lastWeight[x] << 16));
+        const __m128i firstLow = _mm_unpacklo_epi8(first, zero);
+        const __m128i firstHigh = _mm_unpackhi_epi8(first, zero);
+        const __m128i lastLow = _mm_unpacklo_epi8(last, zero);
+        const __m128i lastHigh = _mm_unpackhi_epi8(last, zero);
+        __m128i sums[4] = { _mm_madd_epi16(_mm_unpacklo_epi16(firstLow, lastLow), weights),
+            _mm_madd_epi16(_mm_unpackhi_epi16(firstLow, lastLow), weights),
+            _mm_madd_epi16(_mm_unpacklo_epi16(firstHigh, lastHigh), weights),
+            _mm_madd_epi16(_mm_unpackhi_epi16(firstHigh, lastHigh), weights) };
+        if (count > 0) {
+            __m128i innerLow = zero;
+            __m128i innerHigh = zero;
+            for (int k = 1; k <= count; ++k) {
+                innerLow = _mm_add_epi16(innerLow, _mm_unpacklo_epi8(column[k], zero));
+                innerHigh = _mm_add_epi16(innerHigh, _mm_unpackhi_epi8(column[k], zero));
+            }
+            sums[0]
+                = _mm_add_epi32(sums[0], _mm_madd_epi16(_mm_unpacklo_epi16(innerLow, zero), whole));
+            sums[1]
+                = _mm_add_epi32(sums[1], _mm_madd_epi16(_mm_unpackhi_epi16(innerLow, zero), whole));
+            sums[2] = _mm_add_epi32(
+                sums[2], _mm_madd_epi16(_mm_unpacklo_epi16(innerHigh, zero), whole));
+            sums[3] = _mm_add_epi32(
+                sums[3], _mm_madd_epi16(_mm_unpackhi_epi16(innerHigh, zero), whole));
+        }
+        alignas(16) quint32 lanes[bandRows];
+        for (int i = 0; i < 4; ++i)
+            _mm_store_si128(reinterpret_cast<__m128i *>(lanes) + i, _mm_srli_epi32(sums[i], 4));
+        for (int i = 0; i < bandRows; ++i)
+            out[i][x] = lanes[i];
+    }
+}
+#endif
+
+// `row` added to `sums`.
+void addRow(const quint32 *row, int width, quint32 *sums)
+{
+    for (int x = 0; x < width; ++x)
+        sums[x] += row[x];
+}
+
+#if defined(__SSE2__)
+// The low 32 bits of each lane of `values` times `weight`.
+inline __m128i timesWeight(__m128i values, __m128i weight)
+{
+    const __m128i even = _mm_mul_epu32(values, weight);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(values, 32), weight);
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+        _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+#endif
+
+// A row of the result from the rows it takes, reduced across: Qt's weighted sum of the first,
+// the ones between (summed in `inner`, none when it is null) and the last, shifted down to the
+// 8 bits of a gray level. No sum needs more than 32 bits.
+void combineRows(const quint32 *top, quint32 topWeight, const quint32 *inner, quint32 innerWeight,
+    const quint32 *bottom, quint32 bottomWeight, int width, uchar *out)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i topWeights = _mm_set1_epi32(int(topWeight));
+    const __m128i innerWeights = _mm_set1_epi32(int(innerWeight));
+    const __m128i bottomWeights = _mm_set1_epi32(int(bottomWeight));
+    auto sum = [&](int at) {
+        auto load = [at](const quint32 *row) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + at));
+        };
+        __m128i total = _mm_add_epi32(
+            timesWeight(load(top), topWeights), timesWeight(load(bottom), bottomWeights));
+        if (inner)
+            total = _mm_add_epi32(total, timesWeight(load(inner), innerWeights));
+        return _mm_srli_epi32(total, 24);
+    };
+    for (; x + 8 <= width; x += 8) {
+        const __m128i levels = _mm_packs_epi32(sum(x), sum(x + 4));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + x), _mm_packus_epi16(levels, levels));
+    }
+#endif
+    for (; x < width; ++x)
+        out[x] = uchar(
+            (top[x] * topWeight + (inner ? inner[x] * innerWeight : 0) + bottom[x] * bottomWeight)
+            >> 24);
+}
+
 } // namespace
 
 QImage smoothScaledGray(const QImage &gray, const QSize &size)
@@ -145,19 +300,47 @@ QImage smoothScaledGray(const QImage &gray, const QSize &size)
         result.setText(key, gray.text(key));
     result.setColorSpace(gray.colorSpace());
 
-    // The source rows reduced across, kept while a row of the result may still take them: each
-    // row of the result takes rows at or after the first row of the one before it.
+    // The source rows reduced across, in order, kept while a row of the result may still take
+    // them: each row of the result takes rows at or after the first row of the one before it,
+    // and a band of rows is reduced at once.
     const int width = size.width();
-    const int kept = down.widest + 1;
+#if defined(__SSE2__)
+    // Sums of up to 128 pixels fit the 16-bit lanes.
+    const int band = across.widest <= 130 ? bandRows : 1;
+    struct Column
+    {
+        __m128i bytes;
+    };
+    const std::unique_ptr<Column[]> band16(band > 1 ? new Column[gray.width()] : nullptr);
+    __m128i *columns = reinterpret_cast<__m128i *>(band16.get());
+#else
+    const int band = 1;
+#endif
+    const int kept = down.widest + band;
     std::vector<quint32> rows(size_t(kept) * width);
-    std::vector<int> rowHeld(kept, -1);
+    std::vector<quint32> unused(band > 1 ? width : 0);
+    auto rowAt = [&](int y) { return rows.data() + size_t(y % kept) * width; };
+    int reduced = 0; // the rows above this one are reduced across
     auto reducedRow = [&](int y) {
-        quint32 *row = rows.data() + size_t(y % kept) * width;
-        if (rowHeld[y % kept] != y) {
-            reduceRow(gray.constScanLine(y), across, row);
-            rowHeld[y % kept] = y;
+        for (; reduced <= y; reduced += band) {
+#if defined(__SSE2__)
+            if (band > 1) {
+                const uchar *in[bandRows];
+                quint32 *out[bandRows];
+                for (int i = 0; i < bandRows; ++i) {
+                    // Rows past the last repeat it; their sums go nowhere.
+                    const int row = qMin(reduced + i, gray.height() - 1);
+                    in[i] = gray.constScanLine(row);
+                    out[i] = reduced + i < gray.height() ? rowAt(reduced + i) : unused.data();
+                }
+                bandColumns(in, gray.width(), columns);
+                reduceBand(columns, across, out);
+                continue;
+            }
+#endif
+            reduceRow(gray.constScanLine(reduced), across, rowAt(reduced));
         }
-        return static_cast<const quint32 *>(row);
+        return static_cast<const quint32 *>(rowAt(y));
     };
     std::vector<quint32> inner(width);
     const quint32 whole = quint32(down.whole);
@@ -166,18 +349,16 @@ QImage smoothScaledGray(const QImage &gray, const QSize &size)
         const int count = down.wholeCount[y];
         const quint32 firstWeight = quint32(down.firstWeight[y]);
         const quint32 lastWeight = quint32(down.lastWeight[y]);
-        const quint32 *top = reducedRow(first);
         const quint32 *bottom = reducedRow(first + count + 1);
-        std::fill(inner.begin(), inner.end(), 0);
-        for (int k = 1; k <= count; ++k) {
-            const quint32 *row = reducedRow(first + k);
-            for (int x = 0; x < width; ++x)
-                inner[x] += row[x];
+        const quint32 *top = reducedRow(first);
+        if (count > 0) {
+            std::fill(inner.begin(), inner.end(), 0);
+            for (int k = 1; k <= count; ++k)
+                addRow(reducedRow(first + k), width, inner.data());
         }
         uchar *out = result.scanLine(y);
-        for (int x = 0; x < width; ++x)
-            out[x]
-                = uchar((top[x] * firstWeight + inner[x] * whole + bottom[x] * lastWeight) >> 24);
+        combineRows(top, firstWeight, count > 0 ? inner.data() : nullptr, whole, bottom, lastWeight,
+            width, out);
         if (!levels.same)
             for (int x = 0; x < width; ++x)
                 out[x] = levels.back[out[x]];

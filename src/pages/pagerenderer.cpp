@@ -22,6 +22,8 @@ QString pictureHolderOf(const QString &source)
     return isPictureReference(source) ? pictureFile(source) : QFileInfo(source).absolutePath();
 }
 
+} // namespace
+
 // `image` smoothly scaled to `size`, as QImage::scaled() scales it, without the copy it makes.
 // Qt 6.4 scales a picture of a megapixel or more in a format other than its own two by converting
 // it to 32 bits, scaling and converting the result back; converting a copy of pixels that the
@@ -52,8 +54,6 @@ QImage smoothlyScaled(QImage image, const QSize &size)
         .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
         .convertToFormat(format);
 }
-
-} // namespace
 
 PreparedPage preparePage(const PageSource &source, const QSize &display)
 {

@@ -197,12 +197,11 @@ int profile(const QList<PageSource> &pages)
             = full.scaled(turnedBox, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         lap("plain: smooth scale");
         QSize fullSize;
-        const QImage reduced = loadPageImage(page.path, turnedBox, &fullSize);
+        QImage reduced = loadPageImage(page.path, turnedBox, &fullSize);
         ms[QStringLiteral("paginor: reduced decode, ") + QFileInfo(page.path).suffix()]
             += timer.nsecsElapsed() / 1e6;
         timer.restart();
-        const QImage scaled = reduced.scaled(
-            fittedSize(fullSize, turnedBox), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage scaled = smoothlyScaled(std::move(reduced), fittedSize(fullSize, turnedBox));
         lap("paginor: smooth scale");
         const QImage gray = flattenedGray(scaled);
         lap("paginor: gray");

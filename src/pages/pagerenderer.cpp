@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pagerenderer.h"
 
+#include "pages/grayscaling.h"
 #include "pages/longstrips.h"
 #include "pictures/imageloading.h"
 #include "pictures/picturesource.h"
@@ -21,22 +22,30 @@ QString pictureHolderOf(const QString &source)
     return isPictureReference(source) ? pictureFile(source) : QFileInfo(source).absolutePath();
 }
 
+} // namespace
+
 // `image` smoothly scaled to `size`, as QImage::scaled() scales it, without the copy it makes.
 // Qt 6.4 scales a picture of a megapixel or more in a format other than its own two by converting
 // it to 32 bits, scaling and converting the result back; converting a copy of pixels that the
 // caller still holds, it first copies them whole (for a PNG with alpha, converted in place after;
 // 1.7 % of the job's time in `jpeg`, measured on wallpapers that are mostly such PNGs). Here the
 // held picture is converted, by the same conversions, so the pixels are the same. Smaller
-// pictures and other formats take Qt's own way.
+// pictures and other formats take Qt's own way. An 8-bit gray picture that Qt would reduce this
+// way (a megapixel or more, or to less than half: a smaller reduction of a smaller picture Qt
+// draws instead) is reduced by smoothScaledGray(), to the same pixels in a fraction of the time.
 QImage smoothlyScaled(QImage image, const QSize &size)
 {
     const QImage::Format format = image.format();
     constexpr qint64 scaledIn32Bits = qint64(1) << 20;
+    const bool large = qint64(image.width()) * image.height() >= scaledIn32Bits;
+    if (format == QImage::Format_Grayscale8 && size.width() < image.width()
+        && size.height() < image.height()
+        && (large || 2 * size.width() < image.width() || 2 * size.height() < image.height()))
+        return smoothScaledGray(image, size);
     const bool convertedByScale = format == QImage::Format_ARGB32
         || format == QImage::Format_Grayscale8 || format == QImage::Format_Indexed8
         || format == QImage::Format_RGB888;
-    if (!convertedByScale || qint64(image.width()) * image.height() < scaledIn32Bits
-        || size == image.size())
+    if (!convertedByScale || !large || size == image.size())
         return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QImage::Format inScale
         = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
@@ -45,8 +54,6 @@ QImage smoothlyScaled(QImage image, const QSize &size)
         .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
         .convertToFormat(format);
 }
-
-} // namespace
 
 PreparedPage preparePage(const PageSource &source, const QSize &display)
 {

@@ -32,6 +32,10 @@ struct PreparedPage
     bool cutShort = false;
 };
 
+// `image` smoothly scaled to `size`: the pixels QImage::scaled() gives with
+// Qt::SmoothTransformation, in fewer copies; the scale that fits each page. Thread-safe.
+QImage smoothlyScaled(QImage image, const QSize &size);
+
 // Loads, turns and fits one picture for a display of `display` pixels. Thread-safe.
 PreparedPage preparePage(const PageSource &source, const QSize &display);
 

@@ -21,6 +21,7 @@ packages=(
     qt6-image-formats-plugins      # TIFF and WebP reading
     zlib1g-dev                     # Flate streams of the PDF pages
     libdeflate-dev                 # Flate streams of clean drawings' pages
+    libisal-dev                    # ISA-L's igzip: Flate streams of the filtered rows
     libjpeg-dev                    # libjpeg-turbo: reduced JPEG decoding, JPEG pages
     libarchive-dev                 # comic archives (CBZ, CBR, CB7, CBT)
     libpoppler-qt6-dev             # pages of existing PDFs; the tests' independent PDF reader too

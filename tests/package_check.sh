@@ -24,7 +24,7 @@ deb="$work/out/paginor_${version}_$(dpkg --print-architecture).deb"
 # Dependencies come from the binaries' libraries, not from a list kept by hand.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for library in libqt6core6 libqt6gui6 libqt6widgets6 libarchive13 libjpeg62-turbo zlib1g libdeflate0; do
+for library in libqt6core6 libqt6gui6 libqt6widgets6 libarchive13 libjpeg62-turbo zlib1g libdeflate0 libisal2; do
     grep -q "$library" <<<"$depends" || { echo "Depends lacks $library"; exit 1; }
 done
 

@@ -661,6 +661,23 @@ void TestPdfEncodings::losslessKeepsEveryPixel_data()
     // only the filters suit must keep them (unfiltered, it takes more than twice the bytes).
     QTest::newRow("clean drawing, shallower than the sample")
         << flattenedGray(cleanDrawing(QSize(1001, 90))) << any << true;
+    // Every byte as likely as any other: nothing compresses, and the stream must store the rows.
+    QImage noise(size, QImage::Format_Grayscale8);
+    QRandomGenerator random(3);
+    for (int y = 0; y < noise.height(); ++y)
+        random.fillRange(reinterpret_cast<quint32 *>(noise.scanLine(y)), noise.width() / 4);
+    QTest::newRow("noise") << noise << any << false;
+    // Every pixel one level lighter than its left neighbour: no pixel repeats, so the rows are
+    // filtered, and the filtered rows are runs of one difference, which must cost a few bytes a
+    // row, on a large page as on a small one.
+    for (const QSize &rampSize : { size, QSize(1986, 2648) }) {
+        QImage ramp(rampSize, QImage::Format_Grayscale8);
+        for (int y = 0; y < ramp.height(); ++y)
+            for (int x = 0; x < ramp.width(); ++x)
+                ramp.scanLine(y)[x] = uchar(x + y);
+        QTest::addRow("ramp, %dx%d", rampSize.width(), rampSize.height())
+            << ramp << qsizetype(8) * ramp.height() << false;
+    }
     const QImage stripes = shadedStripes(QSize(1986, 2648));
     QTest::newRow("shaded stripes, large")
         << stripes << qCompress(rowsOf(stripes), 6).size() / 2 << false;

@@ -7,10 +7,13 @@
 
 #include <QPainter>
 
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 #include <zlib.h>
 
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -26,7 +29,7 @@ namespace {
 constexpr int flateLevel = 6;
 constexpr int flateMemoryLevel = 9;
 
-QByteArray deflated(const QByteArray &bytes)
+QByteArray runsDeflated(const QByteArray &bytes)
 {
     z_stream stream {};
     if (deflateInit2(&stream, flateLevel, Z_DEFLATED, 15, flateMemoryLevel, Z_RLE) != Z_OK)
@@ -42,11 +45,70 @@ QByteArray deflated(const QByteArray &bytes)
     return status == Z_STREAM_END ? out : QByteArray();
 }
 
+// igzip (ISA-L) at its level 1 with matches no further back than 2 bytes (hist_bits 1): runs and
+// Huffman codes as Z_RLE gives them, in a quarter of zlib's time or less. Measured on the
+// benchmark's photos and scans and on Debian's wallpapers, at 768 x 935 and 1986 x 2648, lossless
+// and in 16 levels, with flat pages coded as below, its streams came to 0.98 to 1.00 of Z_RLE's
+// in all (no grainy page 1 % larger). Its built-in or data-built Huffman tables (level 0) were 11
+// to 53 % larger, its level 2 gave the same streams, its level 3 took longer for no gain, and a
+// longer reach was larger: in noise a short match far back costs more bits than the bytes it
+// replaces.
+constexpr uint16_t fastHistoryBits = 1;
+
+QByteArray fastDeflated(const QByteArray &bytes)
+{
+    if (bytes.size() > std::numeric_limits<uint32_t>::max() / 2)
+        return QByteArray();
+    // Some 80 KB of state and the level's 276 KB of working space: too much for a thread's stack.
+    auto stream = std::make_unique<isal_zstream>();
+    isal_deflate_init(stream.get());
+    const std::unique_ptr<uint8_t[]> levelBuffer(new uint8_t[ISAL_DEF_LVL1_DEFAULT]);
+    stream->level = 1;
+    stream->level_buf = levelBuffer.get();
+    stream->level_buf_size = ISAL_DEF_LVL1_DEFAULT;
+    stream->gzip_flag = IGZIP_ZLIB;
+    stream->hist_bits = fastHistoryBits;
+    stream->end_of_stream = 1;
+    stream->flush = NO_FLUSH;
+    stream->next_in = reinterpret_cast<uint8_t *>(const_cast<char *>(bytes.constData()));
+    stream->avail_in = uint32_t(bytes.size());
+    // Differences that do not compress are stored, a few bytes a block over the rows.
+    QByteArray out(bytes.size() + bytes.size() / 64 + 1024, Qt::Uninitialized);
+    for (;;) {
+        stream->next_out = reinterpret_cast<uint8_t *>(out.data()) + stream->total_out;
+        stream->avail_out = uint32_t(out.size() - qsizetype(stream->total_out));
+        if (isal_deflate(stream.get()) != COMP_OK)
+            return QByteArray();
+        if (stream->internal_state.state == ZSTATE_END)
+            break;
+        if (stream->avail_out > 0) // stopped with room left: never seen, and not to loop on
+            return QByteArray();
+        out.resize(out.size() * 2);
+    }
+    out.resize(qsizetype(stream->total_out));
+    return out;
+}
+
+// A page flat enough that its stream is under a tenth of its rows (smooth gradients, flat paper,
+// artwork in 16 levels) is where igzip's runs fall behind zlib's, measured up to 5.7 times its
+// size; zlib's runs take little time there, and the smaller of the two is kept. Grainy pages stay
+// well above it: the benchmark's photos and scans, lossless, come to 0.27 to 0.62 of their rows.
+constexpr int flatPageShare = 10;
+
+QByteArray deflated(const QByteArray &bytes)
+{
+    const QByteArray fast = fastDeflated(bytes);
+    if (!fast.isEmpty() && fast.size() * flatPageShare >= bytes.size())
+        return fast;
+    const QByteArray runs = runsDeflated(bytes);
+    return fast.isEmpty() || (!runs.isEmpty() && runs.size() < fast.size()) ? runs : fast;
+}
+
 // The pixels as they are, for clean drawings whose repeated strings long matches find. At the
 // same work, libdeflate's level 7 searches them better than zlib's default strategy and takes,
 // measured on pages of photographs and artwork, 0.8 of its time for streams 1.5 % smaller (its
 // level 6 takes half the time but is larger). On filtered rows, which only runs suit, it is
-// larger than Z_RLE at every level as fast, so those stay with zlib.
+// larger than Z_RLE at every level as fast, so those go to deflated().
 constexpr int plainLevel = 7;
 
 QByteArray plainDeflated(const QByteArray &bytes)

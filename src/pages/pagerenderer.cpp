@@ -126,8 +126,8 @@ QList<PreparedPage> preparePages(
         if (parts.size() == 1 && part.area == image.rect())
             page.image = smoothlyScaled(std::move(image), fitted);
         else
-            page.image = (part.area == image.rect() ? image : image.copy(part.area))
-                             .scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            page.image
+                = smoothlyScaled(part.area == image.rect() ? image : image.copy(part.area), fitted);
         if (part.turn != Turn::None) {
             const qreal degrees = part.turn == Turn::Left ? -90.0 : 90.0;
             page.image = page.image.transformed(QTransform().rotate(degrees));

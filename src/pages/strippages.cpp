@@ -2,6 +2,7 @@
 #include "strippages.h"
 
 #include "pages/longstrips.h"
+#include "pages/pagerenderer.h"
 #include "pictures/imageloading.h"
 
 #include <cmath>
@@ -44,9 +45,8 @@ QImage scaledRows(const Slice &slice, int width, int from, int to)
     const int end
         = qBound(first + 1, int(std::ceil((to - slice.top) * ratio)), slice.pixels.height());
     const int scaledHeight = qMax(count, qRound((end - first) / ratio));
-    const QImage scaled
-        = slice.pixels.copy(0, first, slice.pixels.width(), end - first)
-              .scaled(width, scaledHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage scaled = smoothlyScaled(
+        slice.pixels.copy(0, first, slice.pixels.width(), end - first), QSize(width, scaledHeight));
     const int offset = qBound(0, qRound((from - slice.top) - first / ratio), scaledHeight - count);
     return scaled.copy(0, offset, width, count);
 }
